@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/platform.h"
+#include "tests/support/in_memory.h"
+
+namespace tornavex {
+namespace {
+
+using testing::InMemoryPlatform;
+using namespace std::chrono_literals;
+
+TEST(KeyQueueTest, OldestFirstAndSixteenthKeyDropped) {
+  KeyQueue queue;
+  for (int i = 0; i < 16; ++i) queue.Push(Key::Char(static_cast<std::uint8_t>('a' + i)));
+  for (int i = 0; i < 15; ++i) {
+    auto key = queue.Pop();
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->code, 'a' + i);
+  }
+  EXPECT_FALSE(queue.Pop().has_value());  // 'p', the 16th, was dropped
+}
+
+TEST(KeyQueueTest, ExtendedKeyReadsAsZeroByteAndScanCode) {
+  InMemoryPlatform run;
+  run.platform.PressKey(Key::Extended(0x48));
+  run.platform.PressKey(Key::Char('1'));
+  const std::string up = run.platform.ReadKey();
+  ASSERT_EQ(up.size(), 2u);
+  EXPECT_EQ(up[0], '\0');
+  EXPECT_EQ(static_cast<unsigned char>(up[1]), 0x48);
+  EXPECT_EQ(run.platform.ReadKey(), "1");
+  EXPECT_EQ(run.platform.ReadKey(), "");
+}
+
+TEST(SleepSecondsTest, KeyPressEndsWaitAndStaysQueued) {
+  InMemoryPlatform run;
+  std::thread presser([&] {
+    std::this_thread::sleep_for(100ms);
+    run.PressKeys("2");
+  });
+  const auto start = std::chrono::steady_clock::now();
+  run.platform.SleepSeconds(5);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  presser.join();
+  EXPECT_LT(waited, 2s);
+  EXPECT_EQ(run.platform.ReadKey(), "2");
+}
+
+TEST(SleepSecondsTest, KeysQueuedEarlierDoNotCutTheWaitShort) {
+  InMemoryPlatform run;
+  run.PressKeys("1");
+  const auto start = std::chrono::steady_clock::now();
+  run.platform.SleepSeconds(1);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 900ms);
+  EXPECT_EQ(run.platform.ReadKey(), "1");
+}
+
+TEST(SleepSecondsTest, StopEndsTheProgramInsideTheWait) {
+  InMemoryPlatform run;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(100ms);
+    run.platform.RequestStop();
+  });
+  const auto result = run.Run([](Platform& io) {
+    io.SleepSeconds(60);
+    io.PrintLine("after the wait");
+  });
+  stopper.join();
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_FALSE(result.prompt_shown);
+  EXPECT_EQ(run.TrimmedRow(1), "");
+}
+
+TEST(PauseTest, HoldsUntilNextKeyWhichIsSwallowed) {
+  InMemoryPlatform run;
+  run.platform.RequestPause();
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(run.TrimmedRow(1), "");  // still held at the first check point
+    run.PressKeys("x");
+  });
+  const auto result = run.Run([](Platform& io) {
+    io.CheckPoint();
+    io.PrintLine("went on");
+    io.PrintLine(io.ReadKey().empty() ? "queue empty" : "key queued");
+  });
+  releaser.join();
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(run.TrimmedRow(1), "went on");
+  EXPECT_EQ(run.TrimmedRow(2), "queue empty");
+}
+
+TEST(EndProgramTest, PromptOnRow25DiscardsEarlierKeysAndEndsWithZero) {
+  InMemoryPlatform run;
+  run.PressKeys("abc");
+  const auto result = run.Run([](Platform& io) {
+    io.PrintLine("text");
+    io.EndProgram();
+  });
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_TRUE(result.prompt_shown);
+  EXPECT_EQ(run.TrimmedRow(1), "text");
+  EXPECT_EQ(run.TrimmedRow(25), "Press any key to continue");
+}
+
+TEST(EndProgramTest, EarlierKeysDoNotAnswerThePrompt) {
+  InMemoryPlatform run;
+  run.PressKeys("abc");
+  std::atomic<bool> ended{false};
+  std::thread converter([&] {
+    run.platform.Run([](Platform& io) { io.EndProgram(); });
+    ended = true;
+  });
+  std::this_thread::sleep_for(400ms);
+  EXPECT_FALSE(ended.load());
+  run.PressKeys("k");
+  converter.join();
+  EXPECT_TRUE(ended.load());
+}
+
+TEST(CheckPointTest, ErrorDialogNoEndsTheProgramWithoutPrompt) {
+  InMemoryPlatform run;
+  run.host.AnswerDialogs({false});
+  const auto result = run.Run([](Platform& io) {
+    io.LocateCursor(26, 1);
+    io.PrintLine("not reached");
+  });
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_FALSE(result.prompt_shown);
+  ASSERT_EQ(run.host.dialogs().size(), 1u);
+  EXPECT_EQ(run.host.dialogs()[0].error_number, 5);
+  EXPECT_EQ(run.host.dialogs()[0].text, "Illegal function call");
+  EXPECT_EQ(run.TrimmedRow(1), "");
+}
+
+TEST(CheckPointTest, ErrorDialogYesGoesOnWithTheNextStep) {
+  InMemoryPlatform run;
+  run.host.AnswerDialogs({true});
+  const auto result = run.Run([](Platform& io) {
+    io.LocateCursor(1, 81);
+    io.PrintLine(io.LastStepFailed() ? "failed step answered yes" : "no failure");
+    io.PrintLine(io.LastStepFailed() ? "still failed" : "cleared");
+    io.EndProgram();
+  });
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_TRUE(result.prompt_shown);
+  EXPECT_EQ(run.TrimmedRow(1), "failed step answered yes");
+  EXPECT_EQ(run.TrimmedRow(2), "cleared");
+}
+
+TEST(CheckPointTest, OutOfMemoryShowsFatalBoxAndEndsWithZero) {
+  InMemoryPlatform run;
+  const auto result = run.Run([](Platform&) { throw std::bad_alloc(); });
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(run.host.out_of_memory_boxes(), 1);
+}
+
+}  // namespace
+}  // namespace tornavex
