@@ -6,8 +6,11 @@
 namespace tornavex {
 
 std::string NumberText(std::int64_t value) {
-  if (value < 0) return "-" + std::to_string(std::uint64_t{0} - static_cast<std::uint64_t>(value));
-  return " " + std::to_string(value);
+  const std::uint64_t magnitude =
+      value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::string text(1, value < 0 ? '-' : ' ');
+  text.append(std::to_string(magnitude));
+  return text;
 }
 
 std::string NumberText(float whole_value) {

@@ -10,6 +10,8 @@
 #include <new>
 #include <thread>
 
+#include "platform/numbers.h"
+
 namespace tornavex {
 namespace {
 
@@ -146,8 +148,8 @@ void Platform::PrintItem(std::string_view text, bool line_end) {
 }
 
 void Platform::PrintNumber(std::int64_t value, bool line_end) {
-  std::string text = std::to_string(value);
-  text = (value < 0 ? "" : " ") + text + " ";
+  std::string text = NumberText(value);
+  text.push_back(' ');
   PrintItem(text, line_end);
 }
 

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "converter/program.h"
+#include "tests/support/in_memory.h"
+
+namespace tornavex {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using testing::InMemoryPlatform;
+using testing::TempFolder;
+
+const std::array<std::string, 10> kInstructions = {
+    "",
+    "Bitte konvertiere die Wave-Datei(en) mit der eingestellten Samplerate in",
+    "Audacity: Tonspur laden, Spuren -> Stereospur in Mono umwandeln, unten links",
+    "bei Projektfrequenz (Hz) den Wert 15638, Datei -> Ton exportieren... ",
+    "-> Dateiname nicht veraendern !, Dateityp: Andere unkomprimierte Dateien, ",
+    "Header: RAW (header-less), Codec: Unsigned 8-bit PCM -> Speichern",
+    "Die erstellte Datei muss in das Verzeichnis gespeichert werden, in dem",
+    "auch die Original-Wave-Dateien liegen.",
+    "",
+    "Das Programm wird fortgesetzt, sobald die aiff-/raw-Datei(en) vorliegen.",
+};
+const std::string kLastInstruction = kInstructions.back();
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto until = Clock::now() + limit;
+  while (!condition()) {
+    if (Clock::now() > until) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// The converter's phases run on a thread of their own, so the test can look
+// at a wait that is still on and create files while it lasts.
+class ResamplingWaitTest : public ::testing::Test {
+ protected:
+  ~ResamplingWaitTest() override {
+    if (runner_.joinable()) {
+      run_.platform.RequestStop();
+      runner_.join();
+    }
+  }
+
+  void AddTracks(const std::vector<std::string>& base_names) {
+    for (const std::string& name : base_names) program_.track(++program_.track_count).base_name = name;
+    program_.source_folder = folder_.ConverterFolder();
+  }
+
+  void Start(const std::function<void(Program&)>& phases) {
+    runner_ = std::thread([this, phases] {
+      result_ = run_.Run(
+          [this, phases](Platform&) {
+            phases(program_);
+            done_.store(true);
+          },
+          20s);
+    });
+  }
+  void StartWait() { Start(AwaitResampledFiles); }
+
+  bool InstructionsShown() const {
+    for (int row = 1; row <= kPrintAreaRows; ++row) {
+      if (run_.TrimmedRow(row) == kLastInstruction) return true;
+    }
+    return false;
+  }
+
+  // Lets at least one full second of waiting pass, then tells whether the
+  // wait is still on.
+  bool StillWaitingAfterASecond() {
+    EXPECT_TRUE(WaitFor([&] { return InstructionsShown(); }, 5s));
+    std::this_thread::sleep_for(1200ms);
+    return !done_.load();
+  }
+
+  bool Finishes(std::chrono::milliseconds limit = 5s) {
+    const bool finished = WaitFor([&] { return done_.load(); }, limit);
+    finished_at_ = Clock::now();
+    runner_.join();
+    return finished && !result_.timed_out;
+  }
+
+  void Touch(const std::string& name) const { folder_.Write(name, {0x80}); }
+
+  TempFolder folder_;
+  InMemoryPlatform run_;
+  Program program_{run_.platform};
+  std::thread runner_;
+  std::atomic<bool> done_{false};
+  testing::RunResult result_;
+  Clock::time_point finished_at_;
+};
+
+TEST_F(ResamplingWaitTest, NoTracksPrintsTheTenLinesAndWaitsForNothing) {
+  // Rows full of '#' show exactly which cells each line wrote, so trailing
+  // blanks count and an empty line must leave its row untouched.
+  const std::string filler(kScreenColumns, '#');
+  for (int row = 1; row <= 12; ++row) run_.platform.screen().WriteRow(row, filler);
+
+  const auto started = Clock::now();
+  StartWait();
+  ASSERT_TRUE(Finishes());
+  EXPECT_LT(finished_at_ - started, 500ms);
+
+  for (std::size_t i = 0; i < kInstructions.size(); ++i) {
+    const std::string& line = kInstructions[i];
+    EXPECT_EQ(run_.Row(static_cast<int>(i) + 1), line + filler.substr(line.size())) << "line " << i + 1;
+  }
+  EXPECT_EQ(run_.Row(11), filler);
+  EXPECT_EQ(run_.platform.screen().cursor_row(), 11);
+  EXPECT_EQ(run_.platform.screen().cursor_column(), 1);
+}
+
+TEST(ResamplingFilesTest, ExtensionFollowsTheFilesPresent) {
+  struct Case {
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    std::string extension;
+  };
+  const std::vector<Case> cases = {
+      {{"track.aiff", "track.raw"}, {}, ".aiff"},
+      {{"track.raw"}, {}, ".raw"},
+      {{"track.aiff"}, {}, ".aiff"},
+      {{"track.raw"}, {"track.aiff"}, ".raw"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extension + " from " + c.files.front());
+    TempFolder folder;
+    for (const std::string& name : c.files) folder.Write(name, {});  // empty files count
+    for (const std::string& name : c.folders) std::filesystem::create_directory(folder.path() / name);
+    InMemoryPlatform run;
+    Program program(run.platform);
+    program.source_folder = folder.ConverterFolder();
+    program.track_count = 1;
+    program.track(1).base_name = "track";
+
+    const auto started = Clock::now();
+    const auto result = run.Run([&](Platform&) { AwaitResampledFiles(program); }, 5s);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_LT(Clock::now() - started, 500ms) << "a file already there is passed without waiting";
+    EXPECT_EQ(program.track(1).resampled_extension, c.extension);
+  }
+}
+
+TEST_F(ResamplingWaitTest, LaterTrackFileDoesNotEndTheWaitForTheFirst) {
+  AddTracks({"01 Intro", "02 Outro"});
+  Touch("02 Outro.raw");
+  StartWait();
+  ASSERT_TRUE(StillWaitingAfterASecond());
+  Touch("01 Intro.aiff");
+  ASSERT_TRUE(Finishes());
+  EXPECT_EQ(program_.track(1).resampled_extension, ".aiff");
+  EXPECT_EQ(program_.track(2).resampled_extension, ".raw");
+}
+
+TEST_F(ResamplingWaitTest, FolderNamedLikeTheFileDoesNotEndTheWait) {
+  AddTracks({"track"});
+  std::filesystem::create_directory(folder_.path() / "track.aiff");
+  std::filesystem::create_directory(folder_.path() / "track.raw");
+  StartWait();
+  ASSERT_TRUE(StillWaitingAfterASecond());
+  std::filesystem::remove(folder_.path() / "track.raw");
+  Touch("track.raw");
+  ASSERT_TRUE(Finishes());
+  EXPECT_EQ(program_.track(1).resampled_extension, ".raw");
+}
+
+TEST_F(ResamplingWaitTest, KeyEndsTheSecondEarlyAndStaysQueuedForTheQuestions) {
+  AddTracks({"track"});
+  Start([](Program& program) {
+    AwaitResampledFiles(program);
+    AskSidAndTable(program);
+  });
+  ASSERT_TRUE(WaitFor([&] { return InstructionsShown(); }, 5s));
+  // The converter is now in its first one-second wait; without the keys it
+  // would only see the file when that second is over.
+  const auto waiting_since = Clock::now();
+  std::this_thread::sleep_for(100ms);
+  Touch("track.raw");
+  run_.PressKeys("21");
+  ASSERT_TRUE(Finishes());
+  EXPECT_LT(finished_at_ - waiting_since, 700ms);
+  EXPECT_EQ(program_.sid_model, "2");
+  EXPECT_EQ(program_.table_variant, "1");
+}
+
+}  // namespace
+}  // namespace tornavex

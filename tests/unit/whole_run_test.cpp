@@ -1,0 +1,167 @@
+// The whole run on the in-memory platform: dropped WAV files to the
+// finished image, with the raw files and both answers ready beforehand.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "converter/mahoney_tables.h"
+#include "converter/program.h"
+#include "tests/support/in_memory.h"
+
+namespace tornavex {
+namespace {
+
+using testing::InMemoryPlatform;
+using testing::TempFolder;
+using Bytes = std::vector<std::uint8_t>;
+
+void Put16(Bytes& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void Put32(Bytes& out, std::uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+// A canonical 44-byte header; the sample data themselves are never read.
+Bytes WavHeader(std::uint32_t channels, std::uint32_t rate, std::uint32_t bits, std::uint32_t data) {
+  Bytes out;
+  const std::string riff = "RIFF", fmt = "WAVEfmt ", tag = "data";
+  out.insert(out.end(), riff.begin(), riff.end());
+  Put32(out, 36 + data);
+  out.insert(out.end(), fmt.begin(), fmt.end());
+  Put32(out, 16);
+  Put16(out, 1);
+  Put16(out, channels);
+  Put32(out, rate);
+  Put32(out, rate * channels * bits / 8);
+  Put16(out, channels * bits / 8);
+  Put16(out, bits);
+  out.insert(out.end(), tag.begin(), tag.end());
+  Put32(out, data);
+  return out;
+}
+
+std::string Trim(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::int64_t Read24(const Bytes& bytes, std::size_t at) {
+  return (std::int64_t{bytes[at]} << 16) | (std::int64_t{bytes[at + 1]} << 8) | bytes[at + 2];
+}
+
+testing::RunResult RunConverter(InMemoryPlatform& run) {
+  return run.Run([](Platform& io) {
+    Program program(io);
+    RunMainProcedure(program);
+  });
+}
+
+TEST(WholeRunTest, TwoTracksFromDropToFinishedImage) {
+  TempFolder folder;
+  // 2 s of 8-bit mono at the output rate, and 1 s of 16-bit stereo at 44.1 kHz.
+  folder.Write("01 Intro.wav", WavHeader(1, 15638, 8, 31276));
+  folder.Write("02 Outro.wav", WavHeader(2, 44100, 16, 176400));
+  Bytes intro(31276);
+  for (std::size_t i = 0; i < intro.size(); ++i) intro[i] = static_cast<std::uint8_t>(i * 7);
+  const Bytes outro(10'000, 200);  // shorter than its track: the rest is silence
+  folder.Write("01 Intro.raw", intro);
+  folder.Write("02 Outro.aiff", outro);
+
+  const std::string dir = folder.ConverterFolder();
+  InMemoryPlatform run(dir + "01 Intro.wav " + dir + "02 Outro.wav");
+  run.PressKeys("x21");  // typed early: they wait in the queue for the questions
+  const auto result = RunConverter(run);
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_TRUE(result.prompt_shown);
+
+  const Bytes image = folder.Read("TORNAVEX.reu");
+  ASSERT_EQ(image.size(), static_cast<std::size_t>(kImageSize));
+  const std::int64_t data_start = DataStart(2);
+  EXPECT_EQ(std::string(image.begin(), image.begin() + 15), "TORNAVEX02REUFS");
+  EXPECT_EQ(image[15], 3);
+  EXPECT_EQ(Read24(image, 16 + 10), data_start);
+  EXPECT_EQ(Read24(image, 16 + 13), 31276);
+  EXPECT_EQ(Read24(image, 32 + 10), data_start + 31276);
+  EXPECT_EQ(Read24(image, 32 + 13), 15638);
+
+  const MahoneyTable& table = *MahoneyTableFor("2", "1");
+  for (std::size_t i = 0; i < intro.size(); ++i) {
+    ASSERT_EQ(image[data_start + i], table[intro[i]]) << "intro byte " << i;
+  }
+  const std::size_t outro_start = static_cast<std::size_t>(data_start) + intro.size();
+  for (std::size_t i = 0; i < 15638; ++i) {
+    ASSERT_EQ(image[outro_start + i], table[i < outro.size() ? 200 : 128]) << "outro byte " << i;
+  }
+  for (std::size_t i = outro_start + 15638; i < image.size(); ++i) ASSERT_EQ(image[i], 0) << i;
+
+  // The print area has scrolled: the track list is gone, the questions and
+  // the progress rows stand below the last instruction.
+  EXPECT_EQ(run.TrimmedRow(8), "Das Programm wird fortgesetzt, sobald die aiff-/raw-Datei(en) vorliegen.");
+  EXPECT_EQ(run.TrimmedRow(10), "Fuer welchen SID sollen die Tracks im Mahoney-Format konvertiert werden ?");
+  EXPECT_EQ(run.TrimmedRow(14), "Welche Mahoney-Tabelle soll verwendet werden ?");
+  EXPECT_EQ(run.TrimmedRow(17), "  3   64 (von 256) lineare Werte");
+  EXPECT_EQ(run.TrimmedRow(18), "");
+  EXPECT_EQ(run.TrimmedRow(25), "Press any key to continue");
+  // The print area scrolled: the closing lines stand on rows 22 and 23.
+  EXPECT_EQ(run.TrimmedRow(21), "");
+  EXPECT_EQ(run.TrimmedRow(22), "Konvertieren beendet.");
+  EXPECT_EQ(run.TrimmedRow(23), "Die Datei TORNAVEX.reu kann nun mit TORNAVEX v02 abgespielt werden.");
+  EXPECT_EQ(run.TrimmedRow(20), "konvertiere Track 2 ...  15638 Bytes konvertiert");
+  EXPECT_EQ(run.TrimmedRow(19), "konvertiere Track 1 ...  31276 Bytes konvertiert");
+  EXPECT_TRUE(run.host.dialogs().empty());
+}
+
+TEST(WholeRunTest, NoAcceptedItemRunsThroughEveryPhaseWithoutQuestions) {
+  TempFolder folder;
+  folder.Write("A.WAV", WavHeader(1, 15638, 8, 100));
+  InMemoryPlatform run(folder.ConverterFolder() + "A.WAV");
+  const auto result = RunConverter(run);
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_TRUE(result.prompt_shown);
+
+  const Bytes image = folder.Read("TORNAVEX.reu");
+  ASSERT_EQ(image.size(), static_cast<std::size_t>(kImageSize));
+  const Bytes directory(image.begin(), image.begin() + 32);
+  Bytes expected;
+  for (char c : std::string("TORNAVEX02REUFS")) expected.push_back(static_cast<std::uint8_t>(c));
+  expected.push_back(1);
+  for (char c : std::string("TRACKINFOS")) expected.push_back(static_cast<std::uint8_t>(c));
+  for (std::uint8_t b : {0, 0, 0x20, 0, 0, 0}) expected.push_back(b);
+  EXPECT_EQ(directory, expected);
+  for (std::size_t i = 32; i < image.size(); ++i) ASSERT_EQ(image[i], 0) << i;
+
+  EXPECT_EQ(Trim(run.Row(3)), std::string(60, ' ') + "---------");
+  EXPECT_EQ(Trim(run.Row(4)), std::string(60, ' ') + "        0 Bytes");
+  EXPECT_EQ(run.TrimmedRow(14), "Das Programm wird fortgesetzt, sobald die aiff-/raw-Datei(en) vorliegen.");
+  // The conversion's own empty line and the closing empty line: two blank rows.
+  EXPECT_EQ(run.TrimmedRow(15), "");
+  EXPECT_EQ(run.TrimmedRow(16), "");
+  EXPECT_EQ(run.TrimmedRow(17), "Konvertieren beendet.");
+  EXPECT_EQ(run.TrimmedRow(18), "Die Datei TORNAVEX.reu kann nun mit TORNAVEX v02 abgespielt werden.");
+  for (int row = 19; row <= 24; ++row) EXPECT_EQ(run.TrimmedRow(row), "") << row;
+}
+
+TEST(WholeRunTest, RefusedSelectionLeavesOlderImageUntouched) {
+  TempFolder folder;
+  const Bytes older(1000, 0x5A);
+  folder.Write("TORNAVEX.reu", older);
+  folder.Write("long.wav", WavHeader(2, 44100, 16, 44100 * 4 * 1073));
+  InMemoryPlatform run(folder.ConverterFolder() + "long.wav");
+  const auto result = RunConverter(run);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_TRUE(result.prompt_shown);
+  EXPECT_EQ(run.TrimmedRow(3), "Gewaehlte wav-Datei(en) sind zu lang, Konvertierung nicht moeglich.");
+  EXPECT_EQ(run.TrimmedRow(4), "Bitte weniger bzw. kuerzere wav-Datei(en) waehlen.");
+  EXPECT_EQ(run.TrimmedRow(5), "");
+  EXPECT_EQ(folder.Read("TORNAVEX.reu"), older);
+}
+
+}  // namespace
+}  // namespace tornavex
