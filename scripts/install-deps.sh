@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh build|test
 set -euo pipefail
 
-build_packages=(cmake make g++ pkg-config freeglut3-dev libglew-dev libx11-dev libxtst-dev
+build_packages=(cmake make g++ pkg-config freeglut3-dev libglew-dev libgl1-mesa-dri libx11-dev libxtst-dev zlib1g-dev
                 console-data gzip)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth sox clang
                libclang-rt-14-dev)

@@ -1,0 +1,9 @@
+#include "converter/program.h"
+#include "platform/window/window_platform.h"
+
+int main(int argc, char** argv) {
+  return tornavex::RunWindowProgram(argc, argv, [](tornavex::Platform& platform) {
+    tornavex::Program program(platform);
+    tornavex::RunMainProcedure(program);
+  });
+}

@@ -1,0 +1,125 @@
+// The end-to-end harness: runs the real program (or the window platform's
+// stand-in) in a window on the tests' own Xvfb and acts as its user.
+//
+// Writing a new end-to-end test:
+//   1. Add a TEST to a *_e2e_test.cpp file here (or a new such file, listed
+//      in CMakeLists.txt beside the others); ctest starts Xvfb for it.
+//   2. Make a ProgramUnderTest. Put input files into folder() first (for
+//      example WAV and raw files); then Start() with the arguments, which
+//      are paths as the user would drop them (relative ones are taken
+//      against folder()). The executable runs from its own copy in folder(),
+//      so TORNAVEX.reu and any other file it makes appear there.
+//   3. Act and look: WaitForRow(row, text) waits until a row reads so;
+//      ScreenRows() reads the whole screen now; PressKeys("21"),
+//      PressPause(), PressCtrlBreak(); WaitForDialog("Unhandled Error #53")
+//      returns the box's text lines, AnswerDialog(true) says Yes;
+//      CloseWindow() closes the window as its close button would.
+//   4. End with ExpectExitCode(0), or WaitForExit() for the code itself;
+//      the destructor kills a program still running.
+// Every wait has a timeout; on one the harness throws, and the message
+// holds what the screen showed, which gtest prints as the failure.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/x_driver.h"
+
+namespace tornavex::e2e {
+
+using namespace std::chrono_literals;
+
+// The converter's executable, and the stand-in that runs the window
+// platform with scripted converters (see stand_in_program.cpp).
+std::filesystem::path RealProgram();
+std::filesystem::path StandInProgram();
+
+// The display of the tests' Xvfb (the ctest fixture writes it down), or
+// $TORNAVEX_E2E_DISPLAY to watch the tests on a desktop.
+std::string TestDisplay();
+// The fixture's second Xvfb, which has no OpenGL (no GLX extension).
+std::string TestDisplayWithoutOpenGl();
+
+enum class DisplayChoice { kTest, kWithoutOpenGl, kNone };
+
+struct DialogView {
+  std::string title;
+  std::vector<std::string> lines;    // the text above the buttons, trimmed
+  std::vector<std::string> buttons;  // labels, left to right
+};
+
+class ProgramUnderTest {
+ public:
+  explicit ProgramUnderTest(std::filesystem::path executable = RealProgram());
+  ~ProgramUnderTest();
+  ProgramUnderTest(const ProgramUnderTest&) = delete;
+  ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
+
+  // A fresh folder that holds the program's copy; removed afterwards.
+  const std::filesystem::path& folder() const { return folder_; }
+
+  // Starts the program with these arguments from folder(). extra_environment
+  // holds NAME=value entries; with kNone the program gets no DISPLAY.
+  void Start(const std::vector<std::string>& arguments = {},
+             const std::vector<std::string>& extra_environment = {},
+             DisplayChoice display = DisplayChoice::kTest);
+  // Start() and a wait for the main window.
+  void StartAndWaitForWindow(const std::vector<std::string>& arguments = {},
+                             const std::vector<std::string>& extra_environment = {});
+
+  void WaitForWindow(std::chrono::milliseconds timeout = 30s);
+  // The 25 rows of 80 characters; throws when a cell matches no glyph.
+  std::vector<std::string> ScreenRows();
+  // A row (1 to 25) without trailing blanks.
+  std::string Row(int row);
+  // Waits until the row, without trailing blanks, reads exactly text.
+  void WaitForRow(int row, const std::string& text, std::chrono::milliseconds timeout = 20s);
+
+  void PressKeys(const std::string& text);
+  void PressKeySym(unsigned long keysym, bool control = false);
+  void PressPause();
+  void PressCtrlBreak();
+  void PressCtrlScrollLock();
+
+  // Waits for a box with exactly this title and reads it.
+  DialogView WaitForDialog(const std::string& title, std::chrono::milliseconds timeout = 20s);
+  // Answers the open box by its letter key: Yes or No.
+  void AnswerDialog(bool yes);
+  void PressDialogKeys(const std::string& text);
+  void ClickDialogButton(const std::string& label);
+  bool DialogOpen(const std::string& title);
+
+  void CloseWindow();
+  bool Running();
+  // The exit code; throws when the program does not end in time.
+  int WaitForExit(std::chrono::milliseconds timeout = 20s);
+  // WaitForExit, throwing with the program's standard error on another code.
+  void ExpectExitCode(int expected, std::chrono::milliseconds timeout = 20s);
+  std::string StandardError() const;
+  // Names in folder() other than the program's own copy.
+  std::vector<std::string> FilesMade() const;
+
+ private:
+  XDriver& driver();
+  XWindow MainWindow();
+  XWindow Dialog();
+  std::string Describe();
+
+  std::filesystem::path executable_;
+  std::filesystem::path folder_;
+  std::filesystem::path program_;
+  std::unique_ptr<XDriver> driver_;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int exit_status_ = 0;
+  XWindow window_ = 0;
+  XWindow dialog_ = 0;
+  std::string dialog_title_;
+};
+
+}  // namespace tornavex::e2e
