@@ -144,6 +144,10 @@ void ProgramUnderTest::Start(const std::vector<std::string>& arguments,
   for (char** entry = environ; *entry != nullptr; ++entry) {
     if (!std::string_view(*entry).starts_with("DISPLAY=")) environment.emplace_back(*entry);
   }
+  // Mesa's software rasteriser draws on worker threads of its own, whose
+  // locking ThreadSanitizer cannot see into; drawing on the calling thread
+  // keeps its reports about our code only.
+  environment.emplace_back("LP_NUM_THREADS=0");
   if (display == DisplayChoice::kTest) environment.push_back("DISPLAY=" + TestDisplay());
   if (display == DisplayChoice::kWithoutOpenGl) environment.push_back("DISPLAY=" + TestDisplayWithoutOpenGl());
   environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
