@@ -247,6 +247,9 @@ void OnKeyboard(unsigned char character, int, int) { PressKey(KeyForCharacter(ch
 void OnSpecial(int glut_key, int, int) { PressKey(KeyForSpecial(glut_key)); }
 
 void OnTimer(int) {
+  // A timer that comes due in the pass that closed the window finds no
+  // window left to redraw; freeglut treats any call on it as fatal.
+  if (glutGetWindow() == 0) return;
   WindowState& window = *g_window;
   window.side.Serve(window.platform, window.host.box());
   window.host.Serve(window.side.display(), window.side.watched());

@@ -2,6 +2,8 @@
 
 #include <X11/keysym.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -112,6 +114,12 @@ std::string TestDisplay() {
 
 std::string TestDisplayWithoutOpenGl() { return FixtureDisplay("display_without_glx"); }
 
+UserIds NobodyIds() {
+  const passwd* user = ::getpwnam("nobody");
+  if (user == nullptr) throw std::runtime_error("there is no user \"nobody\" to run the program as");
+  return {user->pw_uid, user->pw_gid};
+}
+
 ProgramUnderTest::ProgramUnderTest(std::filesystem::path executable) : executable_(std::move(executable)) {
   std::string pattern = (std::filesystem::temp_directory_path() / "tornavex-e2e-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -136,6 +144,14 @@ ProgramUnderTest::~ProgramUnderTest() {
 XDriver& ProgramUnderTest::driver() {
   if (!driver_) driver_ = std::make_unique<XDriver>(TestDisplay());
   return *driver_;
+}
+
+void ProgramUnderTest::RunAsNobody() {
+  as_nobody_ = true;
+  // mkdtemp made the test's own folder for root alone.
+  std::filesystem::permissions(folder_.parent_path(),
+                               std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
+                               std::filesystem::perm_options::add);
 }
 
 void ProgramUnderTest::Start(const std::vector<std::string>& arguments,
@@ -164,13 +180,19 @@ void ProgramUnderTest::Start(const std::vector<std::string>& arguments,
   const std::string out_path = (folder_.parent_path() / "stdout.txt").string();
   const std::string err_path = (folder_.parent_path() / "stderr.txt").string();
   const std::string folder = folder_.string();
+  // Looked up before the fork: the child may only make plain system calls.
+  const UserIds user = as_nobody_ ? NobodyIds() : UserIds{};
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int in = ::open("/dev/null", O_RDONLY);
-    if (out < 0 || err < 0 || in < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
+    if (out < 0 || err < 0 || in < 0) ::_exit(126);
+    if (as_nobody_ && (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)) {
+      ::_exit(125);
+    }
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
@@ -258,6 +280,25 @@ std::vector<std::string> ProgramUnderTest::ScreenRows() {
   return reading.rows;
 }
 
+std::vector<std::string> ProgramUnderTest::ScreenRowsBehindDialog(std::chrono::milliseconds timeout) {
+  driver().Focus(MainWindow());
+  const auto deadline = Clock::now() + timeout;
+  std::string last_error;
+  while (true) {
+    // Until the window has drawn itself again, the box's pixels stand
+    // where it covered the window.
+    std::this_thread::sleep_for(kPoll);
+    try {
+      return ScreenRows();
+    } catch (const std::exception& error) {
+      last_error = error.what();
+    }
+    if (Clock::now() > deadline) {
+      throw std::runtime_error("the screen behind the box could not be read: " + last_error);
+    }
+  }
+}
+
 std::string ProgramUnderTest::Row(int row) { return Trimmed(ScreenRows().at(static_cast<std::size_t>(row - 1))); }
 
 std::string ProgramUnderTest::Describe() {
@@ -316,7 +357,8 @@ DialogView ProgramUnderTest::WaitForDialog(const std::string& title, std::chrono
   const auto deadline = Clock::now() + timeout;
   std::string last_error;
   while (true) {
-    const auto windows = driver().FindWindows(title, pid_);
+    auto windows = driver().FindWindows(title, pid_);
+    std::erase(windows, answered_dialog_);
     if (!windows.empty()) {
       try {
         const Picture picture = driver().Capture(windows.front());
@@ -358,7 +400,10 @@ void ProgramUnderTest::PressDialogKeys(const std::string& text) {
   driver().Type(text);
 }
 
-void ProgramUnderTest::AnswerDialog(bool yes) { PressDialogKeys(yes ? "y" : "n"); }
+void ProgramUnderTest::AnswerDialog(bool yes) {
+  PressDialogKeys(yes ? "y" : "n");
+  answered_dialog_ = dialog_;
+}
 
 void ProgramUnderTest::ClickDialogButton(const std::string& label) {
   const Picture picture = driver().Capture(Dialog());

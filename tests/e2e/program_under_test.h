@@ -16,6 +16,9 @@
 //      CloseWindow() closes the window as its close button would.
 //   4. End with ExpectExitCode(0), or WaitForExit() for the code itself;
 //      the destructor kills a program still running.
+// Tests of what an unprivileged user meets (a folder the program may not
+// write, a file it may not read) call RunAsNobody() before Start(): the tests
+// run as root, whom no permission stops.
 // Every wait has a timeout; on one the harness throws, and the message
 // holds what the screen showed, which gtest prints as the failure.
 #pragma once
@@ -47,6 +50,13 @@ std::string TestDisplayWithoutOpenGl();
 
 enum class DisplayChoice { kTest, kWithoutOpenGl, kNone };
 
+// The user "nobody" and its group, whom RunAsNobody() runs the program as.
+struct UserIds {
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+UserIds NobodyIds();
+
 struct DialogView {
   std::string title;
   std::vector<std::string> lines;    // the text above the buttons, trimmed
@@ -68,6 +78,10 @@ class ProgramUnderTest {
   void Start(const std::vector<std::string>& arguments = {},
              const std::vector<std::string>& extra_environment = {},
              DisplayChoice display = DisplayChoice::kTest);
+  // From the next Start() on, the program runs as the user "nobody", with
+  // no supplementary groups. The folders above folder() let it pass; what
+  // it may do in folder() is up to the test.
+  void RunAsNobody();
   // Start() and a wait for the main window.
   void StartAndWaitForWindow(const std::vector<std::string>& arguments = {},
                              const std::vector<std::string>& extra_environment = {});
@@ -77,6 +91,11 @@ class ProgramUnderTest {
   std::vector<std::string> ScreenRows();
   // A row (1 to 25) without trailing blanks.
   std::string Row(int row);
+  // The screen while an error box stands over it: the main window is raised
+  // above the box (Xvfb has no window manager to keep the box on top) and
+  // read once it has been drawn again. The box stays open; AnswerDialog
+  // raises it again.
+  std::vector<std::string> ScreenRowsBehindDialog(std::chrono::milliseconds timeout = 10s);
   // Waits until the row, without trailing blanks, reads exactly text.
   void WaitForRow(int row, const std::string& text, std::chrono::milliseconds timeout = 20s);
 
@@ -86,7 +105,9 @@ class ProgramUnderTest {
   void PressCtrlBreak();
   void PressCtrlScrollLock();
 
-  // Waits for a box with exactly this title and reads it.
+  // Waits for a box with exactly this title and reads it; a box already
+  // answered with AnswerDialog does not count, so that the next box of the
+  // same title can be waited for while the last one is still going.
   DialogView WaitForDialog(const std::string& title, std::chrono::milliseconds timeout = 20s);
   // Answers the open box by its letter key: Yes or No.
   void AnswerDialog(bool yes);
@@ -96,6 +117,8 @@ class ProgramUnderTest {
 
   void CloseWindow();
   bool Running();
+  // The process id of the program last started, for a look into /proc.
+  pid_t pid() const { return pid_; }
   // The exit code; throws when the program does not end in time.
   int WaitForExit(std::chrono::milliseconds timeout = 20s);
   // WaitForExit, throwing with the program's standard error on another code.
@@ -119,6 +142,8 @@ class ProgramUnderTest {
   int exit_status_ = 0;
   XWindow window_ = 0;
   XWindow dialog_ = 0;
+  XWindow answered_dialog_ = 0;
+  bool as_nobody_ = false;
   std::string dialog_title_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,27 @@ testing::RunResult RunConverter(InMemoryPlatform& run) {
     Program program(io);
     RunMainProcedure(program);
   });
+}
+
+TEST(WholeRunTest, NoArgumentsShowsUsageAndEndsThroughPrompt) {
+  const std::string banner = "             TORNAVEX v02 Kestrune - (c) 2026 Kestrune-Crew";
+  TempFolder folder;
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  InMemoryPlatform run("");
+  const auto result = RunConverter(run);
+  std::filesystem::current_path(before);
+
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_TRUE(result.prompt_shown);
+  EXPECT_EQ(run.TrimmedRow(1), banner);
+  EXPECT_EQ(banner.size(), 59u);
+  EXPECT_EQ(run.TrimmedRow(2), "-+" + std::string(74, '-') + "+-");
+  EXPECT_EQ(run.TrimmedRow(3), "Bitte die zu konvertierende(n) wav-Datei(en)");
+  EXPECT_EQ(run.TrimmedRow(4), "auf die TORNAVEX_v02_Kestrune.exe per Drag & Drop ziehen !");
+  for (int row = 5; row <= 24; ++row) EXPECT_EQ(run.TrimmedRow(row), "") << row;
+  EXPECT_EQ(run.TrimmedRow(25), "Press any key to continue");
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 TEST(WholeRunTest, TwoTracksFromDropToFinishedImage) {

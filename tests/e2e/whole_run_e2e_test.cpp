@@ -1,0 +1,587 @@
+// Whole runs of the converter end to end: dropped WAV files, the track list,
+// the wait for the raw files, the two questions, the conversion and the image,
+// all read back from the window's pixels and the files the program leaves.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "converter/mahoney_tables.h"
+#include "tests/e2e/program_under_test.h"
+
+extern char** environ;
+
+namespace tornavex::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::string;
+
+constexpr const char* kPrompt = "Press any key to continue";
+constexpr const char* kBanner = "             TORNAVEX v02 Kestrune - (c) 2026 Kestrune-Crew";
+constexpr std::int64_t kImageBytes = 16'777'216;
+constexpr std::int64_t kOutputRate = 15638;
+constexpr int kPrintRows = 24;
+
+const std::vector<std::string> kInstructions = {
+    "",
+    "Bitte konvertiere die Wave-Datei(en) mit der eingestellten Samplerate in",
+    "Audacity: Tonspur laden, Spuren -> Stereospur in Mono umwandeln, unten links",
+    "bei Projektfrequenz (Hz) den Wert 15638, Datei -> Ton exportieren... ",
+    "-> Dateiname nicht veraendern !, Dateityp: Andere unkomprimierte Dateien, ",
+    "Header: RAW (header-less), Codec: Unsigned 8-bit PCM -> Speichern",
+    "Die erstellte Datei muss in das Verzeichnis gespeichert werden, in dem",
+    "auch die Original-Wave-Dateien liegen.",
+    "",
+    "Das Programm wird fortgesetzt, sobald die aiff-/raw-Datei(en) vorliegen.",
+};
+const std::vector<std::string> kQuestions = {
+    "",
+    "Fuer welchen SID sollen die Tracks im Mahoney-Format konvertiert werden ?",
+    "  1  Mahoney fuer SID 6581",
+    "  2  Mahoney fuer SID 8580",
+    "",
+    "Welche Mahoney-Tabelle soll verwendet werden ?",
+    "  1  256 (von 256) lineare Werte",
+    "  2  128 (von 256) lineare Werte",
+    "  3   64 (von 256) lineare Werte",
+};
+const std::vector<std::string> kClosingLines = {
+    "",
+    "Konvertieren beendet.",
+    "Die Datei TORNAVEX.reu kann nun mit TORNAVEX v02 abgespielt werden.",
+};
+
+// --- Files ---
+
+void Put(Bytes& out, std::uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+std::uint32_t Get(const Bytes& in, std::size_t at, int width) {
+  std::uint32_t value = 0;
+  for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(in.at(at + i));
+  return value;
+}
+
+Bytes ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Written under another name first, so that the waiting program never sees
+// a file that is only partly there.
+void WriteAtOnce(const fs::path& path, const Bytes& bytes) {
+  fs::path part = path;
+  part += ".part";
+  {
+    std::ofstream out(part, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + part.string());
+  }
+  fs::rename(part, path);
+}
+
+// A canonical 44-byte header; the sample data are zeros, left sparse, since
+// only the header is ever read.
+void WriteWav(const fs::path& path, std::uint32_t channels, std::uint32_t rate, std::uint32_t bits,
+              std::uint32_t data_bytes) {
+  Bytes header = "RIFF";
+  Put(header, 36 + data_bytes, 4);
+  header += "WAVEfmt ";
+  Put(header, 16, 4);
+  Put(header, 1, 2);
+  Put(header, channels, 2);
+  Put(header, rate, 4);
+  Put(header, rate * channels * bits / 8, 4);
+  Put(header, channels * bits / 8, 2);
+  Put(header, bits, 2);
+  header += "data";
+  Put(header, data_bytes, 4);
+  WriteAtOnce(path, header);
+  fs::resize_file(path, header.size() + data_bytes);
+}
+
+// Bytes that differ from one offset to the next and from track to track, so
+// that a shifted or swapped track shows.
+Bytes RawSamples(std::size_t length, std::uint32_t seed) {
+  Bytes bytes(length, '\0');
+  std::uint32_t state = seed;
+  for (char& byte : bytes) {
+    state = state * 1'664'525u + 1'013'904'223u;
+    byte = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+std::string FirstDifference(const Bytes& actual, const Bytes& expected) {
+  if (actual.size() != expected.size()) {
+    return "length " + std::to_string(actual.size()) + " instead of " + std::to_string(expected.size());
+  }
+  const auto [a, e] = std::mismatch(actual.begin(), actual.end(), expected.begin());
+  if (a == actual.end()) return "";
+  return "offset " + std::to_string(a - actual.begin()) + " holds " +
+         std::to_string(static_cast<std::uint8_t>(*a)) + " instead of " +
+         std::to_string(static_cast<std::uint8_t>(*e));
+}
+
+// --- The expected image ---
+
+struct ImageTrack {
+  std::string title;
+  std::int64_t size = 0;
+  Bytes bytes;  // the converted bytes; empty while the track is not written
+};
+
+// Titles here hold letters, digits and blanks only.
+char ScreenCode(char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 96);
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ') return c;
+  throw std::logic_error(std::string("no screen code written down for ") + c);
+}
+
+void Put24(Bytes& image, std::size_t at, std::int64_t value) {
+  image[at] = static_cast<char>(value >> 16);
+  image[at + 1] = static_cast<char>(value >> 8);
+  image[at + 2] = static_cast<char>(value);
+}
+
+Bytes ExpectedImage(const std::vector<ImageTrack>& tracks) {
+  const std::size_t n = tracks.size();
+  Bytes image(kImageBytes, '\0');
+  image.replace(0, 15, "TORNAVEX02REUFS");
+  image[15] = static_cast<char>(n + 1);
+  std::int64_t start = static_cast<std::int64_t>(3 * n + 2) * 16;
+  for (std::size_t i = 1; i <= n; ++i) {
+    const ImageTrack& track = tracks[i - 1];
+    const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+    image.replace(16 * i, 10, "TRACK " + number + "  ");
+    Put24(image, 16 * i + 10, start);
+    Put24(image, 16 * i + 13, track.size);
+    const std::size_t record = 16 * n + 32 * i;
+    std::string title = track.title;
+    title.resize(29, ' ');
+    for (std::size_t c = 0; c < title.size(); ++c) image[record + c] = ScreenCode(title[c]);
+    image[record + 29] = 1;
+    image[record + 30] = 8;
+    image[record + 31] = static_cast<char>(246);
+    if (!track.bytes.empty()) {
+      EXPECT_EQ(static_cast<std::int64_t>(track.bytes.size()), track.size);
+      image.replace(static_cast<std::size_t>(start), track.bytes.size(), track.bytes);
+    }
+    start += track.size;
+  }
+  image.replace(16 * (n + 1), 10, "TRACKINFOS");
+  Put24(image, 16 * (n + 1) + 10, static_cast<std::int64_t>(n + 2) * 16);
+  Put24(image, 16 * (n + 1) + 13, static_cast<std::int64_t>(n) * 32);
+  return image;
+}
+
+// Every byte of the track through the table; past the raw file's end the
+// sample is silence, 128.
+Bytes Converted(const Bytes& raw, std::int64_t size, const MahoneyTable& table) {
+  Bytes out(static_cast<std::size_t>(size), '\0');
+  for (std::size_t n = 0; n < out.size(); ++n) {
+    const std::uint8_t sample = n < raw.size() ? static_cast<std::uint8_t>(raw[n]) : 128;
+    out[n] = static_cast<char>(table[sample]);
+  }
+  return out;
+}
+
+const MahoneyTable& TableFor(const char* sid_model, const char* variant) {
+  const MahoneyTable* table = MahoneyTableFor(sid_model, variant);
+  if (table == nullptr) throw std::logic_error("no such table");
+  return *table;
+}
+
+// --- The expected screen ---
+
+std::string Padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+
+std::string SizeField(std::int64_t size) {
+  const std::string digits = std::to_string(size);
+  return std::string(9 - digits.size(), ' ') + digits;
+}
+
+struct ListedTrack {
+  std::string title;
+  std::string duration;
+  std::int64_t size = 0;
+};
+
+std::vector<std::string> TrackList(const std::vector<ListedTrack>& tracks) {
+  std::vector<std::string> lines;
+  std::int64_t total = 0;
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    std::string title = tracks[i].title;
+    title.resize(29, ' ');
+    const std::string number = (i < 9 ? "0" : "") + std::to_string(i + 1);
+    lines.push_back("  " + number + " " + title + "  " + tracks[i].duration + "   8 Bit, 15638 Hz " +
+                    SizeField(tracks[i].size) + " Bytes");
+    total += tracks[i].size;
+  }
+  lines.push_back(std::string(60, ' ') + "---------");
+  lines.push_back(std::string(60, ' ') + SizeField(total) + " Bytes");
+  return lines;
+}
+
+// A track's row once its count has reached `count`.
+std::string ProgressRow(int number, std::int64_t count) {
+  std::string row = "konvertiere Track " + std::to_string(number) + " ...";
+  row.resize(24, ' ');
+  return row + " " + std::to_string(count) + " Bytes konvertiert";
+}
+
+// The 25 rows after these lines, each printed with its line end from row 1
+// on: a line end on row 24 scrolls rows 1 to 24 up; row 25 shows only the
+// prompt.
+std::vector<std::string> ScreenAfter(const std::vector<std::string>& lines, bool prompt) {
+  std::vector<std::string> rows(kPrintRows, Padded(""));
+  std::size_t row = 0;
+  for (const std::string& line : lines) {
+    rows[row] = Padded(line);
+    if (row + 1 == kPrintRows) {
+      rows.erase(rows.begin());
+      rows.push_back(Padded(""));
+    } else {
+      ++row;
+    }
+  }
+  rows.push_back(Padded(prompt ? kPrompt : ""));
+  return rows;
+}
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> lines;
+  for (const auto& part : parts) lines.insert(lines.end(), part.begin(), part.end());
+  return lines;
+}
+
+const std::vector<std::string> kStartLines = {kBanner, "-+" + std::string(74, '-') + "+-"};
+
+void ExpectScreen(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (std::size_t row = 0; row < expected.size(); ++row) {
+    EXPECT_EQ(actual[row], expected[row]) << "row " << row + 1;
+  }
+}
+
+// --- Acting on the program ---
+
+// Waits until some row starts with `text`.
+void WaitForRowStarting(ProgramUnderTest& program, const std::string& text,
+                        std::chrono::milliseconds timeout = 20s) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    try {
+      const std::vector<std::string> rows = program.ScreenRows();
+      for (const std::string& row : rows) {
+        if (row.starts_with(text)) return;
+      }
+    } catch (const std::exception&) {
+      // A frame may be half drawn; look again.
+    }
+    if (!program.Running()) throw std::runtime_error("the program ended before a row read \"" + text + "\"");
+    if (std::chrono::steady_clock::now() > deadline) {
+      throw std::runtime_error("no row began with \"" + text + "\"");
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+fs::path FindSox() {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path == nullptr ? "" : path);
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const fs::path candidate = fs::path(folder.empty() ? "." : folder) / "sox";
+    if (fs::is_regular_file(candidate) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+void RunSox(const fs::path& sox, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), sox.string());
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, sox.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    throw std::runtime_error("cannot start sox");
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("sox failed");
+}
+
+// --- The cases ---
+
+TEST(WholeRunE2e, LinuxPathsInAFolderWithABlankGiveTheFolderAndTitlesOfAWindowsDrop) {
+  ProgramUnderTest program;
+  const fs::path music = program.folder() / "my music";
+  fs::create_directory(music);
+  WriteWav(music / "01 Intro.wav", 1, 15638, 8, 2 * 15638);
+  WriteWav(music / "02 Song.wav", 2, 44100, 16, 176'400);
+
+  program.StartAndWaitForWindow({(music / "01 Intro.wav").string(), (music / "02 Song.wav").string()});
+  program.WaitForRow(16, kInstructions.back());
+  ExpectScreen(
+      program.ScreenRows(),
+      ScreenAfter(Joined({kStartLines, TrackList({{"Intro", "00:02", 31'276}, {"Song", "00:01", 15'638}}),
+                          kInstructions}),
+                  false));
+
+  // The image goes beside the dropped files, not beside the program.
+  EXPECT_FALSE(fs::exists(program.folder() / "TORNAVEX.reu"));
+  const Bytes image = ReadAll(music / "TORNAVEX.reu");
+  const Bytes expected = ExpectedImage({{"Intro", 31'276, {}}, {"Song", 15'638, {}}});
+  constexpr std::size_t kDirectoryBytes = (3 * 2 + 2) * 16;
+  EXPECT_EQ(FirstDifference(image.substr(0, kDirectoryBytes), expected.substr(0, kDirectoryBytes)), "");
+
+  program.CloseWindow();
+  program.ExpectExitCode(0);
+}
+
+TEST(WholeRunE2e, SoxFilesGiveTheFramesAndDurationsOfTheirOwnHeaders) {
+  const fs::path sox = FindSox();
+  ASSERT_FALSE(sox.empty()) << "sox makes this test's WAV files: install the package sox";
+
+  // Lengths whose frames, seconds and sizes come out whole, so the expected
+  // values are exact.
+  const struct {
+    const char* name;
+    const char* rate;
+    const char* channels;
+    const char* bits;
+    const char* seconds;
+  } files[] = {
+      {"01 Stereo 16 bit", "44100", "2", "16", "3"},
+      {"02 Mono 8 bit", "22050", "1", "8", "2"},
+      {"03 Mono 16 bit", "8000", "1", "16", "1.5"},
+      {"04 Stereo 8 bit", "11025", "2", "8", "61"},
+  };
+
+  ProgramUnderTest program;
+  std::vector<std::string> arguments;
+  std::vector<ListedTrack> listed;
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.name);
+    const fs::path wav = program.folder() / (std::string(file.name) + ".wav");
+    RunSox(sox, {"-n", "-r", file.rate, "-c", file.channels, "-b", file.bits, wav.string(), "synth",
+                 file.seconds, "sine", "440"});
+    arguments.push_back(wav.string());
+
+    // The header's own fields, found by walking its chunks.
+    const Bytes bytes = ReadAll(wav);
+    ASSERT_EQ(bytes.substr(0, 4), "RIFF");
+    std::uint32_t channels = 0, rate = 0, bits = 0, data_bytes = 0;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+      const std::string id = bytes.substr(at, 4);
+      const std::uint32_t length = Get(bytes, at + 4, 4);
+      if (id == "fmt ") {
+        ASSERT_EQ(Get(bytes, at + 8, 2), 1u) << "sox wrote no plain PCM";
+        channels = Get(bytes, at + 10, 2);
+        rate = Get(bytes, at + 12, 4);
+        bits = Get(bytes, at + 22, 2);
+      }
+      if (id == "data") data_bytes = length;
+      at += 8 + length + length % 2;
+    }
+    // The converter takes the sample data to be the RIFF size less the
+    // header; sox's plain layout has nothing else in between.
+    ASSERT_EQ(Get(bytes, 4, 4) + 8 - 44, data_bytes) << "sox wrote more chunks than fmt and data";
+
+    const std::uint64_t frame_bytes = channels * bits / 8;
+    ASSERT_GT(frame_bytes, 0u);
+    ASSERT_EQ(data_bytes % frame_bytes, 0u);
+    const std::uint64_t frames = data_bytes / frame_bytes;
+    ASSERT_EQ(frames * kOutputRate % rate, 0u) << "choose a length whose size is whole";
+    const std::uint64_t seconds = frames / rate;
+    const auto two_digits = [](std::uint64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    listed.push_back({std::string(file.name).substr(3),
+                      two_digits(seconds / 60) + ":" + two_digits(seconds % 60),
+                      static_cast<std::int64_t>(frames * kOutputRate / rate)});
+  }
+  // What the lengths above give.
+  EXPECT_EQ(listed[0].size, 46'914);
+  EXPECT_EQ(listed[3].duration, "01:01");
+
+  program.StartAndWaitForWindow(arguments);
+  program.WaitForRow(18, kInstructions.back());
+  ExpectScreen(program.ScreenRows(),
+               ScreenAfter(Joined({kStartLines, TrackList(listed), kInstructions}), false));
+  program.CloseWindow();
+  program.ExpectExitCode(0);
+}
+
+TEST(WholeRunE2e, WaitMovesOnAsTheRawFilesAppearAndKeysTypedMeanwhileAnswerTheQuestions) {
+  ProgramUnderTest program;
+  const fs::path& folder = program.folder();
+  WriteWav(folder / "01 Eins.wav", 1, 15638, 8, 15'638);
+  WriteWav(folder / "02 Zwei.wav", 1, 15638, 8, 25'000);
+  program.StartAndWaitForWindow({(folder / "01 Eins.wav").string(), (folder / "02 Zwei.wav").string()});
+  program.WaitForRow(16, kInstructions.back());
+  const std::vector<ListedTrack> listed = {{"Eins", "00:01", 15'638}, {"Zwei", "00:01", 25'000}};
+  const std::vector<std::string> waiting =
+      ScreenAfter(Joined({kStartLines, TrackList(listed), kInstructions}), false);
+
+  // Without its files the wait goes on, round after round.
+  std::this_thread::sleep_for(2s);
+  ExpectScreen(program.ScreenRows(), waiting);
+
+  // The answers wait in the key queue; a key ends only the current second.
+  program.PressKeys("21");
+  const Bytes raw_two = RawSamples(25'000, 2);
+  WriteAtOnce(folder / "02 Zwei.raw", raw_two);
+  std::this_thread::sleep_for(1500ms);
+  {
+    SCOPED_TRACE("with only track 2's file");
+    ExpectScreen(program.ScreenRows(), waiting);
+  }
+
+  const Bytes raw_one = RawSamples(15'638, 1);
+  WriteAtOnce(folder / "01 Eins.raw", raw_one);
+  program.WaitForRow(25, kPrompt, 10s);
+  ExpectScreen(program.ScreenRows(), ScreenAfter(Joined({kStartLines,
+                                                         TrackList(listed),
+                                                         kInstructions,
+                                                         kQuestions,
+                                                         {"", ProgressRow(1, 15'638), ProgressRow(2, 25'000)},
+                                                         kClosingLines}),
+                                                 true));
+  program.PressKeys(" ");
+  program.ExpectExitCode(0);
+
+  const MahoneyTable& sid_8580_256 = TableFor("2", "1");
+  EXPECT_EQ(FirstDifference(ReadAll(folder / "TORNAVEX.reu"),
+                            ExpectedImage({{"Eins", 15'638, Converted(raw_one, 15'638, sid_8580_256)},
+                                           {"Zwei", 25'000, Converted(raw_two, 25'000, sid_8580_256)}})),
+            "");
+}
+
+TEST(WholeRunE2e, ClosingTheWindowDuringTheWaitLeavesTheDirectoryAndZeros) {
+  ProgramUnderTest program;
+  const fs::path& folder = program.folder();
+  WriteWav(folder / "01 Vorspiel.wav", 2, 44100, 16, 3 * 176'400);
+  WriteWav(folder / "Zugabe.wav", 1, 8000, 16, 24'000);
+  // The raw file of track 2 is there already; the wait stays on track 1.
+  WriteAtOnce(folder / "Zugabe.raw", RawSamples(23'457, 5));
+  program.StartAndWaitForWindow({(folder / "01 Vorspiel.wav").string(), (folder / "Zugabe.wav").string()});
+  program.WaitForRow(16, kInstructions.back());
+  std::this_thread::sleep_for(500ms);
+
+  program.CloseWindow();
+  program.ExpectExitCode(0);
+  EXPECT_EQ(FirstDifference(ReadAll(folder / "TORNAVEX.reu"),
+                            ExpectedImage({{"Vorspiel", 46'914, {}}, {"Zugabe", 23'457, {}}})),
+            "");
+}
+
+TEST(WholeRunE2e, WholeRunFromWavFilesToTheFinishedImage) {
+  ProgramUnderTest program;
+  const fs::path& folder = program.folder();
+  WriteWav(folder / "01 Intro.wav", 1, 15638, 8, 2 * 15638);
+  WriteWav(folder / "02 Strophe.wav", 2, 44100, 16, 64 * 176'400);
+  WriteWav(folder / "03 Outro.wav", 1, 8000, 16, 24'000);
+  const std::vector<ListedTrack> listed = {
+      {"Intro", "00:02", 31'276}, {"Strophe", "01:04", 1'000'832}, {"Outro", "00:01", 23'457}};
+  // The item between the WAV files is not accepted.
+  program.StartAndWaitForWindow({(folder / "01 Intro.wav").string(), (folder / "cover.jpg").string(),
+                                 (folder / "02 Strophe.wav").string(), (folder / "03 Outro.wav").string()});
+  program.WaitForRow(17, kInstructions.back());
+  const std::vector<std::string> before_wait = Joined({kStartLines, TrackList(listed), kInstructions});
+  ExpectScreen(program.ScreenRows(), ScreenAfter(before_wait, false));
+
+  // One raw file of exactly the track's size, one short one whose tail
+  // becomes silence, and one too long, whose surplus is never used.
+  const Bytes raw_intro = RawSamples(31'276, 11);
+  const Bytes aiff_strophe = RawSamples(600'000, 12);
+  const Bytes raw_outro = RawSamples(30'000, 13);
+  WriteAtOnce(folder / "01 Intro.raw", raw_intro);
+  WriteAtOnce(folder / "02 Strophe.aiff", aiff_strophe);
+  WriteAtOnce(folder / "03 Outro.raw", raw_outro);
+
+  WaitForRowStarting(program, kQuestions[3]);
+  program.PressKeys("x31");  // only "1" is an answer here
+  WaitForRowStarting(program, kQuestions[8]);
+  program.PressKeySym(XK_Left);
+  program.PressKeys("2");
+  program.WaitForRow(25, kPrompt);
+  ExpectScreen(
+      program.ScreenRows(),
+      ScreenAfter(Joined({before_wait,
+                          kQuestions,
+                          {"", ProgressRow(1, 31'276), ProgressRow(2, 1'000'832), ProgressRow(3, 23'457)},
+                          kClosingLines}),
+                  true));
+
+  // The image is closed before the closing lines, so it is final here.
+  const MahoneyTable& sid_6581_128 = TableFor("1", "2");
+  EXPECT_EQ(
+      FirstDifference(ReadAll(folder / "TORNAVEX.reu"),
+                      ExpectedImage({{"Intro", 31'276, Converted(raw_intro, 31'276, sid_6581_128)},
+                                     {"Strophe", 1'000'832, Converted(aiff_strophe, 1'000'832, sid_6581_128)},
+                                     {"Outro", 23'457, Converted(raw_outro, 23'457, sid_6581_128)}})),
+      "");
+  EXPECT_TRUE(program.Running());
+  program.PressKeys("q");
+  program.ExpectExitCode(0);
+}
+
+TEST(WholeRunE2e, NoAcceptedItemRunsEveryPhaseToTheEnd) {
+  ProgramUnderTest program;
+  WriteWav(program.folder() / "A.WAV", 1, 15638, 8, 15638);
+  program.StartAndWaitForWindow({"A.WAV"});
+  program.WaitForRow(25, kPrompt);
+  ExpectScreen(program.ScreenRows(),
+               ScreenAfter(Joined({kStartLines, TrackList({}), kInstructions, {""}, kClosingLines}), true));
+  EXPECT_EQ(FirstDifference(ReadAll(program.folder() / "TORNAVEX.reu"), ExpectedImage({})), "");
+  program.PressKeys("1");
+  program.ExpectExitCode(0);
+}
+
+TEST(WholeRunE2e, ClosingTheWindowDuringTheConversionKeepsTheFinishedTracks) {
+  ProgramUnderTest program;
+  const fs::path& folder = program.folder();
+  const std::vector<std::int64_t> sizes = {64 * kOutputRate, 256 * kOutputRate, 64 * kOutputRate};
+  // Track 2's raw file is short, so for each of its bytes the file length is
+  // asked anew: the track takes seconds, and the window closes inside it.
+  const std::vector<Bytes> raws = {RawSamples(static_cast<std::size_t>(sizes[0]), 31), RawSamples(5'000, 32),
+                                   RawSamples(static_cast<std::size_t>(sizes[2]), 33)};
+  std::vector<std::string> arguments;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const std::string name = "Teil " + std::to_string(i + 1);
+    WriteWav(folder / (name + ".wav"), 1, 15638, 8, static_cast<std::uint32_t>(sizes[i]));
+    WriteAtOnce(folder / (name + ".raw"), raws[i]);
+    arguments.push_back((folder / (name + ".wav")).string());
+  }
+  program.StartAndWaitForWindow(arguments);
+  program.PressKeys("13");  // queued until the questions
+  WaitForRowStarting(program, "konvertiere Track 2 ...");
+  program.CloseWindow();
+  program.ExpectExitCode(0);
+
+  // Track 1 was written before track 2's line; track 2 is written only in
+  // one piece after its last block, and track 3 was never begun.
+  const MahoneyTable& sid_6581_64 = TableFor("1", "3");
+  EXPECT_EQ(FirstDifference(ReadAll(folder / "TORNAVEX.reu"),
+                            ExpectedImage({{"Teil 1", sizes[0], Converted(raws[0], sizes[0], sid_6581_64)},
+                                           {"Teil 2", sizes[1], {}},
+                                           {"Teil 3", sizes[2], {}}})),
+            "");
+}
+
+}  // namespace
+}  // namespace tornavex::e2e
