@@ -52,6 +52,31 @@ std::optional<Key> KeyForSpecial(int glut_key) {
   }
 }
 
+bool FreeglutReportsPress(unsigned long keysym, bool gives_character) {
+  if (gives_character) return true;
+  if (keysym >= XK_F1 && keysym <= XK_F12) return true;
+  switch (keysym) {
+    case XK_Left: case XK_KP_Left:
+    case XK_Right: case XK_KP_Right:
+    case XK_Up: case XK_KP_Up:
+    case XK_Down: case XK_KP_Down:
+    case XK_Prior: case XK_KP_Prior:
+    case XK_Next: case XK_KP_Next:
+    case XK_Home: case XK_KP_Home:
+    case XK_End: case XK_KP_End:
+    case XK_Insert: case XK_KP_Insert:
+    case XK_Num_Lock: case XK_KP_Begin: case XK_KP_Delete:
+    case XK_Shift_L: case XK_Shift_R:
+    case XK_Control_L: case XK_Control_R:
+    case XK_Alt_L: case XK_Alt_R:
+    case XK_Meta_L: case XK_Meta_R:
+    case XK_Super_L: case XK_Super_R:
+      return true;
+    default:
+      return false;  // Pause, Break, Scroll Lock, Caps Lock, dead keys ...
+  }
+}
+
 BreakKeyAction BreakKeyActionFor(unsigned long keysym, bool control_held) {
   switch (keysym) {
     case XK_Pause:

@@ -14,6 +14,12 @@ std::optional<Key> KeyForCharacter(unsigned char character);
 // code, or nothing for a modifier alone and keys the PC keyboard lacks.
 std::optional<Key> KeyForSpecial(int glut_key);
 
+// Whether freeglut hands a key press to the keyboard or special callback:
+// every press that gives a character, and the keys on freeglut's own list
+// of special keys, the modifiers alone among them. keysym is the symbol
+// that XLookupString gives for the press, as freeglut looks it up.
+bool FreeglutReportsPress(unsigned long keysym, bool gives_character);
+
 enum class BreakKeyAction { kNone, kPause, kStop };
 
 // A key press seen by the X connection that watches the window. keysym is

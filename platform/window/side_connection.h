@@ -6,6 +6,9 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
+#include <cstdint>
+#include <deque>
 #include <memory>
 
 #include "platform/platform.h"
@@ -26,17 +29,39 @@ class SideConnection {
   // on it, so a window manager (or a test) can tell whose window it is.
   void Watch(Window window);
   Window watched() const { return watched_; }
+
   // Handles every event that has arrived: break keys go to the platform,
-  // the rest to the open message box. With catch_up, a round trip first
-  // makes sure that every key pressed before now has arrived, so a Pause
-  // is seen before the key that freeglut is about to deliver.
-  void Serve(Platform& platform, MessageBox* box, bool catch_up = false);
+  // the rest to the open message box. A stop takes effect at once; a pause
+  // only once freeglut has delivered every key pressed before it, or once
+  // it has waited long enough for a key that freeglut never delivers.
+  void Serve(Platform& platform, MessageBox* box);
+  // freeglut's half of the order, around each key it delivers. Before the
+  // key: a round trip brings in every press up to it, so a pause pressed
+  // just before it takes effect first. After it: the key is counted, and a
+  // pause pressed right after it takes effect.
+  void BeforeDeliveredKey(Platform& platform, MessageBox* box);
+  void AfterDeliveredKey(Platform& platform);
 
  private:
+  using Clock = std::chrono::steady_clock;
+  struct HeldPause {
+    std::uint64_t keys_before;  // presses for freeglut ahead of it
+    Clock::time_point seen;
+  };
+
   explicit SideConnection(Display* display) : display_(display) {}
+  void TakeEvents(Platform& platform, MessageBox* box);
+  void TakeKeyPress(XKeyEvent& press, Platform& platform);
+  void ReleasePauses(Platform& platform, bool give_up_on_late_keys);
 
   Display* display_;
   Window watched_ = 0;
+  // Both sides see the window's presses in the server's order: counting
+  // the presses that freeglut will deliver here, and those it has
+  // delivered there, puts each pause in its place among the keys.
+  std::uint64_t keys_for_freeglut_ = 0;
+  std::uint64_t keys_delivered_ = 0;
+  std::deque<HeldPause> held_pauses_;
 };
 
 }  // namespace tornavex

@@ -237,10 +237,13 @@ void OnDisplay() {
                           glutGet(GLUT_WINDOW_HEIGHT));
 }
 
+// Every press that freeglut delivers comes through here, also one that
+// queues nothing, so that the side connection can count it.
 void PressKey(std::optional<Key> key) {
-  // A Pause pressed just before this key must count first.
-  g_window->side.Serve(g_window->platform, g_window->host.box(), true);
-  if (key) g_window->platform.PressKey(*key);
+  WindowState& window = *g_window;
+  window.side.BeforeDeliveredKey(window.platform, window.host.box());
+  if (key) window.platform.PressKey(*key);
+  window.side.AfterDeliveredKey(window.platform);
 }
 
 void OnKeyboard(unsigned char character, int, int) { PressKey(KeyForCharacter(character)); }

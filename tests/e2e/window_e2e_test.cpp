@@ -3,6 +3,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,34 +44,111 @@ TEST(WindowE2e, KeysReachTheConverterAsCharactersOrScanCodes) {
   program.ExpectExitCode(0);
 }
 
+// The stand-in's ticks on row 1 stand still once a pause holds the
+// converter at its next check point. Gives the row that stood still, or
+// nothing when the ticks never stopped.
+std::optional<std::string> TicksOnceHeld(ProgramUnderTest& program) {
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  std::string last = program.Row(1);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(250ms);
+    const std::string now = program.Row(1);
+    if (now != last) {
+      last = now;
+      continue;
+    }
+    std::this_thread::sleep_for(400ms);
+    last = program.Row(1);
+    if (last == now) return now;
+  }
+  return std::nullopt;
+}
+
+void WaitForTicksToMove(ProgramUnderTest& program, const std::string& held) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (program.Row(1) == held) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the converter did not go on after the key";
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
 TEST(WindowE2e, PauseHoldsTheConverterUntilAKeyThatIsSwallowed) {
   ProgramUnderTest program(StandInProgram());
   program.StartAndWaitForWindow({"keys"});
   program.WaitForRow(2, "Keys read 0");
   program.PressPause();
-  // Held once the ticks stand still; they stop at the converter's next
-  // check point.
-  std::string held = program.Row(1);
-  const auto hold_deadline = std::chrono::steady_clock::now() + 10s;
-  while (std::chrono::steady_clock::now() < hold_deadline) {
-    std::this_thread::sleep_for(300ms);
-    const std::string now = program.Row(1);
-    if (now == held) break;
-    held = now;
-  }
-  std::this_thread::sleep_for(500ms);
-  ASSERT_EQ(program.Row(1), held) << "the ticks went on during the pause";
+  const std::optional<std::string> held = TicksOnceHeld(program);
+  ASSERT_TRUE(held) << "the ticks went on during the pause";
 
   program.PressKeys("x");
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (program.Row(1) == held && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(20ms);
-  }
-  EXPECT_NE(program.Row(1), held) << "the converter did not go on after the key";
+  WaitForTicksToMove(program, *held);
   EXPECT_EQ(program.Row(2), "Keys read 0") << "the key that ended the pause was queued";
 
   program.PressKeys("y");
   program.WaitForRow(4, "79");
+  program.PressCtrlBreak();
+  program.ExpectExitCode(0);
+}
+
+// Regression: a key typed just before Pause was taken as the key that ends
+// the pause, so it was swallowed and the pause was lost. Keys of every kind
+// go before the Pause: queued ones, one that freeglut reports but that
+// queues nothing, and one that freeglut does not report at all.
+TEST(WindowE2e, KeyThenPauseBackToBackQueuesTheKeyAndThenHolds) {
+  ProgramUnderTest program(StandInProgram());
+  program.StartAndWaitForWindow({"keys"});
+  program.WaitForRow(2, "Keys read 0");
+  const struct {
+    const char* name;
+    unsigned long keysym;
+    const char* read_as;  // nullptr: queues nothing
+  } kinds[] = {
+      {"a character", XK_3, "33"},
+      {"an extended key", XK_F1, "00-3B"},
+      {"Shift alone, which freeglut reports", XK_Shift_L, nullptr},
+      {"Scroll Lock alone, which freeglut does not report", XK_Scroll_Lock, nullptr},
+  };
+  std::vector<std::string> read;
+  for (int round = 1; round <= 3; ++round) {
+    for (const auto& kind : kinds) {
+      SCOPED_TRACE(std::string(kind.name) + ", round " + std::to_string(round));
+      program.PressKeySym(kind.keysym);
+      program.PressPause();
+      const std::optional<std::string> held = TicksOnceHeld(program);
+      ASSERT_TRUE(held) << "the pause did not hold";
+      program.PressKeys("x");
+      if (kind.read_as != nullptr) {
+        read.push_back(kind.read_as);
+        program.WaitForRow(static_cast<int>(read.size()) + 3, kind.read_as);
+      } else {
+        WaitForTicksToMove(program, *held);
+      }
+    }
+  }
+  program.PressKeys("q");
+  program.WaitForRow(25, kPrompt);
+  // The keys that ended the pauses ("x") would stand between the others.
+  EXPECT_EQ(program.Row(2), "Keys read " + std::to_string(read.size()));
+  for (std::size_t i = 0; i <= read.size(); ++i) {
+    EXPECT_EQ(program.Row(static_cast<int>(i) + 4), i < read.size() ? read[i] : "") << "key " << i + 1;
+  }
+  program.PressKeys(" ");
+  program.ExpectExitCode(0);
+}
+
+TEST(WindowE2e, PauseThenKeyBackToBackSwallowsTheKey) {
+  ProgramUnderTest program(StandInProgram());
+  program.StartAndWaitForWindow({"keys"});
+  program.WaitForRow(2, "Keys read 0");
+  for (int round = 1; round <= 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    program.PressPause();
+    program.PressKeys("3");
+    // Had "3" been queued, this key would end a pause and be swallowed.
+    program.PressKeys("k");
+    program.WaitForRow(round + 3, "6B");
+  }
+  program.WaitForRow(2, "Keys read 5");
   program.PressCtrlBreak();
   program.ExpectExitCode(0);
 }
