@@ -18,12 +18,14 @@
 
 #include "tests/e2e/program_under_test.h"
 #include "tests/support/in_memory.h"
+#include "tests/support/wav_fixture.h"
 
 namespace tornavex::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using testing::WriteBytes;
 
 constexpr std::uint32_t kOutputRate = 15638;
 constexpr std::size_t kImageBytes = 16'777'216;
@@ -39,52 +41,11 @@ constexpr std::uint8_t kRawSilence = 128;
 constexpr std::uint8_t kMappedSilence = 55;
 
 const std::string kRule = "-+" + std::string(74, '-') + "+-";
-const std::vector<std::string> kInstructions = {
-    "",
-    "Bitte konvertiere die Wave-Datei(en) mit der eingestellten Samplerate in",
-    "Audacity: Tonspur laden, Spuren -> Stereospur in Mono umwandeln, unten links",
-    "bei Projektfrequenz (Hz) den Wert 15638, Datei -> Ton exportieren...",
-    "-> Dateiname nicht veraendern !, Dateityp: Andere unkomprimierte Dateien,",
-    "Header: RAW (header-less), Codec: Unsigned 8-bit PCM -> Speichern",
-    "Die erstellte Datei muss in das Verzeichnis gespeichert werden, in dem",
-    "auch die Original-Wave-Dateien liegen.",
-    "",
-    "Das Programm wird fortgesetzt, sobald die aiff-/raw-Datei(en) vorliegen.",
-};
-
-void Put16(Bytes& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(Bytes& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
-// The 44-byte header of 8-bit mono at the output rate, so that a track's
-// size in the image is its number of sample bytes. The samples themselves
-// are never read and are left out.
+// 8-bit mono at the output rate, so that a track's size in the image is its
+// number of sample bytes. The samples themselves are never read and are left
+// out.
 Bytes WavHeader(std::uint32_t sample_bytes) {
-  Bytes out;
-  for (char c : std::string("RIFF")) out.push_back(static_cast<std::uint8_t>(c));
-  Put32(out, 36 + sample_bytes);
-  for (char c : std::string("WAVEfmt ")) out.push_back(static_cast<std::uint8_t>(c));
-  Put32(out, 16);
-  Put16(out, 1);
-  Put16(out, 1);
-  Put32(out, kOutputRate);
-  Put32(out, kOutputRate);
-  Put16(out, 1);
-  Put16(out, 8);
-  for (char c : std::string("data")) out.push_back(static_cast<std::uint8_t>(c));
-  Put32(out, sample_bytes);
-  return out;
-}
-
-void WriteBytes(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  return testing::CanonicalWavHeader(1, kOutputRate, 8, sample_bytes);
 }
 
 Bytes ReadBytes(const fs::path& path) {
@@ -156,8 +117,9 @@ std::vector<std::pair<int, std::string>> TrackListRows(const std::vector<Planned
 std::vector<std::pair<int, std::string>> WaitingRows(const std::vector<PlannedTrack>& tracks) {
   auto rows = TrackListRows(tracks);
   const int first = static_cast<int>(5 + tracks.size());
-  for (std::size_t i = 0; i < kInstructions.size(); ++i) {
-    rows.emplace_back(first + static_cast<int>(i), kInstructions[i]);
+  const std::vector<std::string> instructions = Trimmed(testing::kResamplingInstructions);
+  for (std::size_t i = 0; i < instructions.size(); ++i) {
+    rows.emplace_back(first + static_cast<int>(i), instructions[i]);
   }
   return rows;
 }
@@ -483,7 +445,7 @@ TEST(FaultMatrixE2e, FullDiskWhileTheImageIsWritten) {
         auto rows = WaitingRows(kOneTrack);
         rows.emplace_back(1, kBanner);
         rows.emplace_back(2, kRule);
-        program.WaitForRow(15, kInstructions.back());
+        program.WaitForRow(15, testing::kResamplingInstructions.back());
         EXPECT_EQ(Trimmed(program.ScreenRows()), Screen(rows));
         program.CloseWindow();
       }
@@ -590,7 +552,7 @@ TEST(FaultMatrixE2e, ClosingTheWindowLeavesNothingOfAnOlderImage) {
       program.StartAndWaitForWindow(WavArguments(folder, tracks));
       switch (c.phase) {
         case Phase::kWait:
-          program.WaitForRow(16, kInstructions.back());
+          program.WaitForRow(16, testing::kResamplingInstructions.back());
           break;
         case Phase::kSidQuestion:
           program.WaitForRow(20, "  2  Mahoney fuer SID 8580");

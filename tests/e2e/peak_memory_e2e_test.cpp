@@ -9,7 +9,6 @@
 // converter's exact figure comes from tests/unit/peak_memory_test.cpp.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -18,14 +17,8 @@
 #include <vector>
 
 #include "tests/e2e/program_under_test.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TORNAVEX_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TORNAVEX_SANITIZED 1
-#endif
-#endif
+#include "tests/support/sanitized.h"
+#include "tests/support/wav_fixture.h"
 
 namespace tornavex::e2e {
 namespace {
@@ -34,52 +27,6 @@ constexpr std::uint32_t kOutputRate = 15638;
 constexpr std::uint32_t kImageBytes = 16'777'216;
 constexpr std::int64_t kConverterLimitKiB = 48 * 1024;
 constexpr const char* kPrompt = "Press any key to continue";
-
-void Put16(std::string& out, std::uint32_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>(v >> 8 & 0xFF));
-}
-void Put32(std::string& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
-// 8-bit mono at the output rate: a track's size is its number of sample bytes.
-std::string WavHeader(std::uint32_t sample_bytes) {
-  std::string out = "RIFF";
-  Put32(out, 36 + sample_bytes);
-  out += "WAVEfmt ";
-  Put32(out, 16);
-  Put16(out, 1);
-  Put16(out, 1);
-  Put32(out, kOutputRate);
-  Put32(out, kOutputRate);
-  Put16(out, 1);
-  Put16(out, 8);
-  out += "data";
-  Put32(out, sample_bytes);
-  return out;
-}
-
-void WriteRawFile(const std::filesystem::path& path, std::uint32_t size) {
-  std::ofstream out(path, std::ios::binary);
-  std::string piece(64 * 1024, '\0');
-  for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<char>(i * 37 % 251);
-  for (std::uint32_t written = 0; written < size;) {
-    const auto n = std::min<std::uint32_t>(size - written, static_cast<std::uint32_t>(piece.size()));
-    out.write(piece.data(), n);
-    written += n;
-  }
-}
-
-// Track sizes that fill the room after the directory to its last byte,
-// while the whole seconds pass the capacity test.
-std::vector<std::uint32_t> FillingSizes(std::uint32_t track_count) {
-  const std::uint32_t room = kImageBytes - (3 * track_count + 2) * 16;
-  std::vector<std::uint32_t> sizes(track_count, room / track_count);
-  sizes.back() = room - (track_count - 1) * (room / track_count);
-  return sizes;
-}
 
 struct Memory {
   std::int64_t peak_kib = -1;       // VmHWM
@@ -121,12 +68,13 @@ TEST(PeakMemoryE2e, FullImageRunStaysWithinItsLimit) {
     SCOPED_TRACE(std::to_string(track_count) + " track(s)");
     ProgramUnderTest program;
     std::vector<std::string> arguments;
-    const std::vector<std::uint32_t> sizes = FillingSizes(track_count);
+    const std::vector<std::uint32_t> sizes = testing::SizesThatFillTheImage(static_cast<int>(track_count));
     for (std::uint32_t number = 1; number <= track_count; ++number) {
       const std::string base_name = "Part" + std::to_string(number);
-      std::ofstream(program.folder() / (base_name + ".wav"), std::ios::binary)
-          << WavHeader(sizes[number - 1]);
-      WriteRawFile(program.folder() / (base_name + ".raw"), sizes[number - 1]);
+      // 8-bit mono at the output rate: a track's size is its number of sample bytes.
+      testing::WriteBytes(program.folder() / (base_name + ".wav"),
+                          testing::CanonicalWavHeader(1, kOutputRate, 8, sizes[number - 1]));
+      testing::WritePatternFile(program.folder() / (base_name + ".raw"), sizes[number - 1]);
       arguments.push_back((program.folder() / (base_name + ".wav")).string());
     }
     program.StartAndWaitForWindow(arguments);

@@ -19,6 +19,7 @@
 
 #include "converter/mahoney_tables.h"
 #include "tests/e2e/program_under_test.h"
+#include "tests/support/wav_fixture.h"
 
 extern char** environ;
 
@@ -27,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::string;
+using testing::WriteWavFile;
 
 constexpr const char* kPrompt = "Press any key to continue";
 constexpr const char* kBanner = "             TORNAVEX v02 Kestrune - (c) 2026 Kestrune-Crew";
@@ -34,18 +36,7 @@ constexpr std::int64_t kImageBytes = 16'777'216;
 constexpr std::int64_t kOutputRate = 15638;
 constexpr int kPrintRows = 24;
 
-const std::vector<std::string> kInstructions = {
-    "",
-    "Bitte konvertiere die Wave-Datei(en) mit der eingestellten Samplerate in",
-    "Audacity: Tonspur laden, Spuren -> Stereospur in Mono umwandeln, unten links",
-    "bei Projektfrequenz (Hz) den Wert 15638, Datei -> Ton exportieren... ",
-    "-> Dateiname nicht veraendern !, Dateityp: Andere unkomprimierte Dateien, ",
-    "Header: RAW (header-less), Codec: Unsigned 8-bit PCM -> Speichern",
-    "Die erstellte Datei muss in das Verzeichnis gespeichert werden, in dem",
-    "auch die Original-Wave-Dateien liegen.",
-    "",
-    "Das Programm wird fortgesetzt, sobald die aiff-/raw-Datei(en) vorliegen.",
-};
+const std::vector<std::string>& kInstructions = testing::kResamplingInstructions;
 const std::vector<std::string> kQuestions = {
     "",
     "Fuer welchen SID sollen die Tracks im Mahoney-Format konvertiert werden ?",
@@ -64,10 +55,6 @@ const std::vector<std::string> kClosingLines = {
 };
 
 // --- Files ---
-
-void Put(Bytes& out, std::uint32_t value, int width) {
-  for (int i = 0; i < width; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
-}
 
 std::uint32_t Get(const Bytes& in, std::size_t at, int width) {
   std::uint32_t value = 0;
@@ -93,26 +80,6 @@ void WriteAtOnce(const fs::path& path, const Bytes& bytes) {
     if (!out) throw std::runtime_error("cannot write " + part.string());
   }
   fs::rename(part, path);
-}
-
-// A canonical 44-byte header; the sample data are zeros, left sparse, since
-// only the header is ever read.
-void WriteWav(const fs::path& path, std::uint32_t channels, std::uint32_t rate, std::uint32_t bits,
-              std::uint32_t data_bytes) {
-  Bytes header = "RIFF";
-  Put(header, 36 + data_bytes, 4);
-  header += "WAVEfmt ";
-  Put(header, 16, 4);
-  Put(header, 1, 2);
-  Put(header, channels, 2);
-  Put(header, rate, 4);
-  Put(header, rate * channels * bits / 8, 4);
-  Put(header, channels * bits / 8, 2);
-  Put(header, bits, 2);
-  header += "data";
-  Put(header, data_bytes, 4);
-  WriteAtOnce(path, header);
-  fs::resize_file(path, header.size() + data_bytes);
 }
 
 // Bytes that differ from one offset to the next and from track to track, so
@@ -332,8 +299,8 @@ TEST(WholeRunE2e, LinuxPathsInAFolderWithABlankGiveTheFolderAndTitlesOfAWindowsD
   ProgramUnderTest program;
   const fs::path music = program.folder() / "my music";
   fs::create_directory(music);
-  WriteWav(music / "01 Intro.wav", 1, 15638, 8, 2 * 15638);
-  WriteWav(music / "02 Song.wav", 2, 44100, 16, 176'400);
+  WriteWavFile(music / "01 Intro.wav", 1, 15638, 8, 2 * 15638);
+  WriteWavFile(music / "02 Song.wav", 2, 44100, 16, 176'400);
 
   program.StartAndWaitForWindow({(music / "01 Intro.wav").string(), (music / "02 Song.wav").string()});
   program.WaitForRow(16, kInstructions.back());
@@ -429,8 +396,8 @@ TEST(WholeRunE2e, SoxFilesGiveTheFramesAndDurationsOfTheirOwnHeaders) {
 TEST(WholeRunE2e, WaitMovesOnAsTheRawFilesAppearAndKeysTypedMeanwhileAnswerTheQuestions) {
   ProgramUnderTest program;
   const fs::path& folder = program.folder();
-  WriteWav(folder / "01 Eins.wav", 1, 15638, 8, 15'638);
-  WriteWav(folder / "02 Zwei.wav", 1, 15638, 8, 25'000);
+  WriteWavFile(folder / "01 Eins.wav", 1, 15638, 8, 15'638);
+  WriteWavFile(folder / "02 Zwei.wav", 1, 15638, 8, 25'000);
   program.StartAndWaitForWindow({(folder / "01 Eins.wav").string(), (folder / "02 Zwei.wav").string()});
   program.WaitForRow(16, kInstructions.back());
   const std::vector<ListedTrack> listed = {{"Eins", "00:01", 15'638}, {"Zwei", "00:01", 25'000}};
@@ -474,8 +441,8 @@ TEST(WholeRunE2e, WaitMovesOnAsTheRawFilesAppearAndKeysTypedMeanwhileAnswerTheQu
 TEST(WholeRunE2e, ClosingTheWindowDuringTheWaitLeavesTheDirectoryAndZeros) {
   ProgramUnderTest program;
   const fs::path& folder = program.folder();
-  WriteWav(folder / "01 Vorspiel.wav", 2, 44100, 16, 3 * 176'400);
-  WriteWav(folder / "Zugabe.wav", 1, 8000, 16, 24'000);
+  WriteWavFile(folder / "01 Vorspiel.wav", 2, 44100, 16, 3 * 176'400);
+  WriteWavFile(folder / "Zugabe.wav", 1, 8000, 16, 24'000);
   // The raw file of track 2 is there already; the wait stays on track 1.
   WriteAtOnce(folder / "Zugabe.raw", RawSamples(23'457, 5));
   program.StartAndWaitForWindow({(folder / "01 Vorspiel.wav").string(), (folder / "Zugabe.wav").string()});
@@ -492,9 +459,9 @@ TEST(WholeRunE2e, ClosingTheWindowDuringTheWaitLeavesTheDirectoryAndZeros) {
 TEST(WholeRunE2e, WholeRunFromWavFilesToTheFinishedImage) {
   ProgramUnderTest program;
   const fs::path& folder = program.folder();
-  WriteWav(folder / "01 Intro.wav", 1, 15638, 8, 2 * 15638);
-  WriteWav(folder / "02 Strophe.wav", 2, 44100, 16, 64 * 176'400);
-  WriteWav(folder / "03 Outro.wav", 1, 8000, 16, 24'000);
+  WriteWavFile(folder / "01 Intro.wav", 1, 15638, 8, 2 * 15638);
+  WriteWavFile(folder / "02 Strophe.wav", 2, 44100, 16, 64 * 176'400);
+  WriteWavFile(folder / "03 Outro.wav", 1, 8000, 16, 24'000);
   const std::vector<ListedTrack> listed = {
       {"Intro", "00:02", 31'276}, {"Strophe", "01:04", 1'000'832}, {"Outro", "00:01", 23'457}};
   // The item between the WAV files is not accepted.
@@ -542,7 +509,7 @@ TEST(WholeRunE2e, WholeRunFromWavFilesToTheFinishedImage) {
 
 TEST(WholeRunE2e, NoAcceptedItemRunsEveryPhaseToTheEnd) {
   ProgramUnderTest program;
-  WriteWav(program.folder() / "A.WAV", 1, 15638, 8, 15638);
+  WriteWavFile(program.folder() / "A.WAV", 1, 15638, 8, 15638);
   program.StartAndWaitForWindow({"A.WAV"});
   program.WaitForRow(25, kPrompt);
   ExpectScreen(program.ScreenRows(),
@@ -563,7 +530,7 @@ TEST(WholeRunE2e, ClosingTheWindowDuringTheConversionKeepsTheFinishedTracks) {
   std::vector<std::string> arguments;
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     const std::string name = "Teil " + std::to_string(i + 1);
-    WriteWav(folder / (name + ".wav"), 1, 15638, 8, static_cast<std::uint32_t>(sizes[i]));
+    WriteWavFile(folder / (name + ".wav"), 1, 15638, 8, static_cast<std::uint32_t>(sizes[i]));
     WriteAtOnce(folder / (name + ".raw"), raws[i]);
     arguments.push_back((folder / (name + ".wav")).string());
   }

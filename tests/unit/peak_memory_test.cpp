@@ -6,7 +6,6 @@
 // reset before each run.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -16,71 +15,20 @@
 
 #include "converter/program.h"
 #include "tests/support/in_memory.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TORNAVEX_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TORNAVEX_SANITIZED 1
-#endif
-#endif
+#include "tests/support/sanitized.h"
+#include "tests/support/wav_fixture.h"
 
 namespace tornavex {
 namespace {
 
+using testing::CanonicalWavHeader;
 using testing::InMemoryPlatform;
+using testing::SizesThatFillTheImage;
 using testing::TempFolder;
+using testing::WritePatternFile;
 
 constexpr std::int64_t kMiB = 1024 * 1024;
 constexpr std::int64_t kPeakLimit = 48 * kMiB;
-
-void Put16(std::string& out, std::uint32_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>(v >> 8 & 0xFF));
-}
-void Put32(std::string& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
-// 8-bit mono at the output rate: a track's size is its number of sample bytes.
-std::string WavHeader(std::uint32_t sample_bytes) {
-  std::string out = "RIFF";
-  Put32(out, 36 + sample_bytes);
-  out += "WAVEfmt ";
-  Put32(out, 16);
-  Put16(out, 1);
-  Put16(out, 1);
-  Put32(out, kOutputRate);
-  Put32(out, kOutputRate);
-  Put16(out, 1);
-  Put16(out, 8);
-  out += "data";
-  Put32(out, sample_bytes);
-  return out;
-}
-
-// Written in small pieces, so that the test itself holds no big buffer.
-void WriteRawFile(const std::filesystem::path& path, std::uint32_t size) {
-  std::ofstream out(path, std::ios::binary);
-  std::string piece(64 * 1024, '\0');
-  for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<char>(i * 37 % 251);
-  for (std::uint32_t written = 0; written < size;) {
-    const auto n = std::min<std::uint32_t>(size - written, static_cast<std::uint32_t>(piece.size()));
-    out.write(piece.data(), n);
-    written += n;
-  }
-}
-
-// Track sizes that fill the room after the directory to its last byte,
-// while the whole seconds pass the capacity test.
-std::vector<std::uint32_t> FillingSizes(int track_count) {
-  const std::uint32_t room = static_cast<std::uint32_t>(kImageSize - DataStart(track_count));
-  const auto count = static_cast<std::uint32_t>(track_count);
-  std::vector<std::uint32_t> sizes(count, room / count);
-  sizes.back() = room - (count - 1) * (room / count);
-  return sizes;
-}
 
 std::int64_t StatusKiB(const std::string& field) {
   std::ifstream status("/proc/self/status");
@@ -95,12 +43,13 @@ TEST(PeakMemoryTest, FullImageRunStaysWithinItsLimit) {
     SCOPED_TRACE(std::to_string(track_count) + " track(s)");
     TempFolder folder;
     std::string command_line;
-    const std::vector<std::uint32_t> sizes = FillingSizes(track_count);
+    const std::vector<std::uint32_t> sizes = SizesThatFillTheImage(track_count);
     for (int number = 1; number <= track_count; ++number) {
       const std::string base_name = "Part" + std::to_string(number);
       const std::uint32_t size = sizes[static_cast<std::size_t>(number - 1)];
-      std::ofstream(folder.path() / (base_name + ".wav"), std::ios::binary) << WavHeader(size);
-      WriteRawFile(folder.path() / (base_name + ".raw"), size);
+      // 8-bit mono at the output rate: a track's size is its number of sample bytes.
+      folder.Write(base_name + ".wav", CanonicalWavHeader(1, kOutputRate, 8, size));
+      WritePatternFile(folder.path() / (base_name + ".raw"), size);
       command_line += (command_line.empty() ? "" : " ") + folder.ConverterFolder() + base_name + ".wav";
     }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include "converter/program.h"
 #include "tests/support/in_memory.h"
+#include "tests/support/wav_fixture.h"
 
 namespace tornavex {
 namespace {
@@ -20,18 +20,7 @@ using Clock = std::chrono::steady_clock;
 using testing::InMemoryPlatform;
 using testing::TempFolder;
 
-const std::array<std::string, 10> kInstructions = {
-    "",
-    "Bitte konvertiere die Wave-Datei(en) mit der eingestellten Samplerate in",
-    "Audacity: Tonspur laden, Spuren -> Stereospur in Mono umwandeln, unten links",
-    "bei Projektfrequenz (Hz) den Wert 15638, Datei -> Ton exportieren... ",
-    "-> Dateiname nicht veraendern !, Dateityp: Andere unkomprimierte Dateien, ",
-    "Header: RAW (header-less), Codec: Unsigned 8-bit PCM -> Speichern",
-    "Die erstellte Datei muss in das Verzeichnis gespeichert werden, in dem",
-    "auch die Original-Wave-Dateien liegen.",
-    "",
-    "Das Programm wird fortgesetzt, sobald die aiff-/raw-Datei(en) vorliegen.",
-};
+const std::vector<std::string>& kInstructions = testing::kResamplingInstructions;
 const std::string kLastInstruction = kInstructions.back();
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {

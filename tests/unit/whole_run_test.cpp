@@ -10,41 +10,15 @@
 #include "converter/mahoney_tables.h"
 #include "converter/program.h"
 #include "tests/support/in_memory.h"
+#include "tests/support/wav_fixture.h"
 
 namespace tornavex {
 namespace {
 
+using testing::CanonicalWavHeader;
 using testing::InMemoryPlatform;
 using testing::TempFolder;
 using Bytes = std::vector<std::uint8_t>;
-
-void Put16(Bytes& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(Bytes& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
-// A canonical 44-byte header; the sample data themselves are never read.
-Bytes WavHeader(std::uint32_t channels, std::uint32_t rate, std::uint32_t bits, std::uint32_t data) {
-  Bytes out;
-  const std::string riff = "RIFF", fmt = "WAVEfmt ", tag = "data";
-  out.insert(out.end(), riff.begin(), riff.end());
-  Put32(out, 36 + data);
-  out.insert(out.end(), fmt.begin(), fmt.end());
-  Put32(out, 16);
-  Put16(out, 1);
-  Put16(out, channels);
-  Put32(out, rate);
-  Put32(out, rate * channels * bits / 8);
-  Put16(out, channels * bits / 8);
-  Put16(out, bits);
-  out.insert(out.end(), tag.begin(), tag.end());
-  Put32(out, data);
-  return out;
-}
 
 std::string Trim(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -86,8 +60,8 @@ TEST(WholeRunTest, NoArgumentsShowsUsageAndEndsThroughPrompt) {
 TEST(WholeRunTest, TwoTracksFromDropToFinishedImage) {
   TempFolder folder;
   // 2 s of 8-bit mono at the output rate, and 1 s of 16-bit stereo at 44.1 kHz.
-  folder.Write("01 Intro.wav", WavHeader(1, 15638, 8, 31276));
-  folder.Write("02 Outro.wav", WavHeader(2, 44100, 16, 176400));
+  folder.Write("01 Intro.wav", CanonicalWavHeader(1, 15638, 8, 31276));
+  folder.Write("02 Outro.wav", CanonicalWavHeader(2, 44100, 16, 176400));
   Bytes intro(31276);
   for (std::size_t i = 0; i < intro.size(); ++i) intro[i] = static_cast<std::uint8_t>(i * 7);
   const Bytes outro(10'000, 200);  // shorter than its track: the rest is silence
@@ -141,7 +115,7 @@ TEST(WholeRunTest, TwoTracksFromDropToFinishedImage) {
 
 TEST(WholeRunTest, NoAcceptedItemRunsThroughEveryPhaseWithoutQuestions) {
   TempFolder folder;
-  folder.Write("A.WAV", WavHeader(1, 15638, 8, 100));
+  folder.Write("A.WAV", CanonicalWavHeader(1, 15638, 8, 100));
   InMemoryPlatform run(folder.ConverterFolder() + "A.WAV");
   const auto result = RunConverter(run);
   ASSERT_FALSE(result.timed_out);
@@ -174,7 +148,7 @@ TEST(WholeRunTest, RefusedSelectionLeavesOlderImageUntouched) {
   TempFolder folder;
   const Bytes older(1000, 0x5A);
   folder.Write("TORNAVEX.reu", older);
-  folder.Write("long.wav", WavHeader(2, 44100, 16, 44100 * 4 * 1073));
+  folder.Write("long.wav", CanonicalWavHeader(2, 44100, 16, 44100 * 4 * 1073));
   InMemoryPlatform run(folder.ConverterFolder() + "long.wav");
   const auto result = RunConverter(run);
   EXPECT_EQ(result.exit_code, 0);
