@@ -37,17 +37,7 @@ constexpr std::int64_t kOutputRate = 15638;
 constexpr int kPrintRows = 24;
 
 const std::vector<std::string>& kInstructions = testing::kResamplingInstructions;
-const std::vector<std::string> kQuestions = {
-    "",
-    "Fuer welchen SID sollen die Tracks im Mahoney-Format konvertiert werden ?",
-    "  1  Mahoney fuer SID 6581",
-    "  2  Mahoney fuer SID 8580",
-    "",
-    "Welche Mahoney-Tabelle soll verwendet werden ?",
-    "  1  256 (von 256) lineare Werte",
-    "  2  128 (von 256) lineare Werte",
-    "  3   64 (von 256) lineare Werte",
-};
+const std::vector<std::string>& kQuestions = testing::kQuestionLines;
 const std::vector<std::string> kClosingLines = {
     "",
     "Konvertieren beendet.",

@@ -1,6 +1,6 @@
 // Files for the tests to drop on the converter: canonical WAV headers, raw
 // files of a known pattern, and track sizes that fill the image. Also the
-// resampling instructions as the screen must show them.
+// resampling instructions and the two questions as the screen must show them.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +43,20 @@ inline const std::vector<std::string> kResamplingInstructions = {
     "auch die Original-Wave-Dateien liegen.",
     "",
     "Das Programm wird fortgesetzt, sobald die aiff-/raw-Datei(en) vorliegen.",
+};
+
+// The SID model question and the table question, as they stand one below
+// the other once both are asked.
+inline const std::vector<std::string> kQuestionLines = {
+    "",
+    "Fuer welchen SID sollen die Tracks im Mahoney-Format konvertiert werden ?",
+    "  1  Mahoney fuer SID 6581",
+    "  2  Mahoney fuer SID 8580",
+    "",
+    "Welche Mahoney-Tabelle soll verwendet werden ?",
+    "  1  256 (von 256) lineare Werte",
+    "  2  128 (von 256) lineare Werte",
+    "  3   64 (von 256) lineare Werte",
 };
 
 }  // namespace tornavex::testing

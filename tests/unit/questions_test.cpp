@@ -8,6 +8,7 @@
 
 #include "converter/program.h"
 #include "tests/support/in_memory.h"
+#include "tests/support/wav_fixture.h"
 
 namespace tornavex {
 namespace {
@@ -15,17 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::InMemoryPlatform;
 
-const std::vector<std::string> kQuestionLines = {
-    "",
-    "Fuer welchen SID sollen die Tracks im Mahoney-Format konvertiert werden ?",
-    "  1  Mahoney fuer SID 6581",
-    "  2  Mahoney fuer SID 8580",
-    "",
-    "Welche Mahoney-Tabelle soll verwendet werden ?",
-    "  1  256 (von 256) lineare Werte",
-    "  2  128 (von 256) lineare Werte",
-    "  3   64 (von 256) lineare Werte",
-};
+using testing::kQuestionLines;
 
 Key Char(char c) { return Key::Char(static_cast<std::uint8_t>(c)); }
 std::vector<Key> Chars(const std::string& text) {
