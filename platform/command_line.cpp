@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <climits>
 #include <filesystem>
 
 namespace tornavex {
@@ -10,18 +9,33 @@ namespace tornavex {
 std::string CommandLineFromArguments(const std::vector<std::string>& arguments,
                                      const std::string& start_folder) {
   std::string text;
-  for (const std::string& argument : arguments) {
-    std::string path = argument;
-    if (!path.empty() && path.front() != '/') {
-      path = start_folder + (start_folder.ends_with('/') ? "" : "/") + path;
-    }
-    for (char& c : path) {
+  for (std::size_t index = 0; index < arguments.size(); ++index) {
+    if (index > 0) text += ' ';
+    const std::string& argument = arguments[index];
+    if (argument.empty()) continue;
+    // A dropped file arrives as a normalised full path, so "." and ".."
+    // steps are resolved: a "." left in them would end the name early.
+    std::filesystem::path path(argument);
+    if (path.is_relative()) path = std::filesystem::path(start_folder) / path;
+    std::string full = path.lexically_normal().string();
+    for (char& c : full) {
       if (c == '/') c = '\\';
     }
-    if (!text.empty()) text += ' ';
-    text += path;
+    text += kUnixRootDrive;
+    text += full;
   }
   return text;
+}
+
+std::string NativePath(std::string_view path) {
+  if (path.size() >= 3 && path.substr(0, 2) == kUnixRootDrive && (path[2] == '\\' || path[2] == '/')) {
+    path.remove_prefix(2);
+  }
+  std::string native(path);
+  for (char& c : native) {
+    if (c == '\\') c = '/';
+  }
+  return native;
 }
 
 std::string CurrentFolder() {

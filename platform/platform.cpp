@@ -1,15 +1,20 @@
 #include "platform/platform.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <ctime>
 #include <new>
 #include <thread>
 
+#include "platform/command_line.h"
 #include "platform/numbers.h"
 
 namespace tornavex {
@@ -21,16 +26,12 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kSleepPoll = std::chrono::milliseconds(9);
 constexpr auto kPromptPoll = std::chrono::milliseconds(100);
 constexpr auto kPausePoll = std::chrono::milliseconds(10);
+// How long ReadKey waits for a press when none is queued. The converter
+// asks for keys in a loop; giving up the time slice alone turns that loop
+// into a spin when nothing else wants the core.
+constexpr auto kReadKeyWait = std::chrono::milliseconds(4);
 
 constexpr std::string_view kPromptText = "Press any key to continue";
-
-std::string NativePath(std::string_view path) {
-  std::string native(path);
-  for (char& c : native) {
-    if (c == '\\') c = '/';
-  }
-  return native;
-}
 
 bool FolderOfPathExists(const std::string& native) {
   const auto slash = native.find_last_of('/');
@@ -66,9 +67,36 @@ int TransferErrorNumber(int error) {
   return error == EACCES || error == EPERM ? kPermissionDenied : kPathFileAccessError;
 }
 
-bool IsFolder(int fd) {
+// Why an opened entry is no file to read or write (0 when it is one). A
+// FIFO or a device would block a read or never end it; it is refused as a
+// device that is not ready.
+int NotAFileError(int fd) {
   struct stat info {};
-  return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+  if (::fstat(fd, &info) != 0) return EIO;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (!S_ISREG(info.st_mode)) return ENXIO;
+  return 0;
+}
+
+// Opening never waits, not even on a FIFO that nobody writes to; a file
+// that passes NotAFileError is then used with ordinary blocking calls.
+int OpenWithoutWaiting(const std::string& native, int flags) {
+  return ::open(native.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+}
+
+// Sleeps until the counter moves away from `seen` or the time is up.
+void WaitForChange(const std::atomic<std::uint32_t>& counter, std::uint32_t seen,
+                   std::chrono::nanoseconds timeout) {
+  static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+                std::atomic<std::uint32_t>::is_always_lock_free);
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+  const timespec relative{static_cast<std::time_t>(seconds.count()),
+                          static_cast<long>((timeout - seconds).count())};
+  ::syscall(SYS_futex, &counter, FUTEX_WAIT_PRIVATE, seen, &relative, nullptr, 0);
+}
+
+void WakeWaiters(std::atomic<std::uint32_t>& counter) {
+  ::syscall(SYS_futex, &counter, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
 }  // namespace
@@ -180,11 +208,16 @@ void Platform::PressKey(Key key) {
   if (pause_requested_.exchange(false, std::memory_order_acq_rel)) return;
   keys_.Push(key);
   key_presses_.fetch_add(1, std::memory_order_release);
+  WakeWaiters(key_presses_);
 }
 
 std::string Platform::ReadKey() {
-  std::this_thread::yield();
-  const auto key = keys_.Pop();
+  const std::uint32_t presses = key_presses_.load(std::memory_order_acquire);
+  auto key = keys_.Pop();
+  if (!key) {
+    WaitForChange(key_presses_, presses, kReadKeyWait);
+    key = keys_.Pop();
+  }
   CheckPoint();
   return key ? key->Text() : std::string();
 }
@@ -195,7 +228,7 @@ void Platform::SleepSeconds(int seconds) {
   while (pending_error_ == kNoError && Clock::now() < until) {
     ThrowIfStopped();
     if (key_presses_.load(std::memory_order_acquire) != presses) break;
-    std::this_thread::sleep_for(kSleepPoll);
+    WaitForChange(key_presses_, presses, kSleepPoll);
   }
   CheckPoint();
 }
@@ -230,28 +263,32 @@ void Platform::OpenFile(int number, std::string_view path, OpenMode mode) {
   OpenedFile opened;
   int first_error = 0;
   if (mode == OpenMode::kRead) {
-    opened.fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    opened.fd = OpenWithoutWaiting(native, O_RDONLY);
     opened.readable = true;
     if (opened.fd < 0) first_error = errno;
   } else {
     // Never truncate: an existing file keeps its content and length.
-    opened.fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    opened.fd = OpenWithoutWaiting(native, O_RDWR | O_CREAT);
     opened.readable = opened.writable = true;
     if (opened.fd < 0) {
       first_error = errno;
-      opened.fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+      opened.fd = OpenWithoutWaiting(native, O_RDONLY);
       opened.writable = false;
       if (opened.fd < 0) {
-        opened.fd = ::open(native.c_str(), O_WRONLY | O_CLOEXEC);
+        opened.fd = OpenWithoutWaiting(native, O_WRONLY);
         opened.readable = false;
         opened.writable = true;
       }
     }
   }
-  if (opened.fd >= 0 && IsFolder(opened.fd)) {
-    ::close(opened.fd);
-    opened.fd = -1;
-    first_error = EISDIR;
+  if (opened.fd >= 0) {
+    if (const int refusal = NotAFileError(opened.fd); refusal != 0) {
+      ::close(opened.fd);
+      opened.fd = -1;
+      first_error = refusal;
+    } else {
+      ::fcntl(opened.fd, F_SETFL, ::fcntl(opened.fd, F_GETFL) & ~O_NONBLOCK);
+    }
   }
   if (opened.fd < 0) {
     RaiseError(OpenErrorNumber(first_error, native));

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +46,13 @@ constexpr int kWindowHeight = kScreenRows * kGlyphHeight;
 constexpr unsigned kFrameMilliseconds = 16;  // about 60 redraws a second
 constexpr auto kAnswerPoll = std::chrono::milliseconds(10);
 constexpr int kNoDisplayExitCode = 1;
+// How long a stopped converter may take to reach its next check point. One
+// that takes longer is blocked in a system call (a file on a mount that
+// hangs), and the process ends without it: the system closes its files.
+constexpr auto kStopGrace = std::chrono::seconds(1);
+constexpr auto kStopPoll = std::chrono::milliseconds(10);
+
+using Clock = std::chrono::steady_clock;
 
 std::string ProgramName(const char* argv0) {
   return argv0 != nullptr ? std::filesystem::path(argv0).filename().string() : "TORNAVEX";
@@ -228,6 +236,7 @@ struct WindowState {
   const std::atomic<bool>& converter_done;
   ScreenRenderer renderer;
   std::uint32_t drawn_generation = 0;
+  std::optional<Clock::time_point> stop_seen;
 };
 WindowState* g_window = nullptr;
 
@@ -256,7 +265,9 @@ void OnTimer(int) {
   WindowState& window = *g_window;
   window.side.Serve(window.platform, window.host.box());
   window.host.Serve(window.side.display(), window.side.watched());
-  if (window.converter_done.load(std::memory_order_acquire)) {
+  if (window.platform.StopRequested() && !window.stop_seen) window.stop_seen = Clock::now();
+  if (window.converter_done.load(std::memory_order_acquire) ||
+      (window.stop_seen && Clock::now() - *window.stop_seen >= kStopGrace)) {
     glutLeaveMainLoop();
     return;
   }
@@ -334,7 +345,7 @@ int RunWindowProgram(int argc, char** argv, const std::function<void(Platform&)>
     converter_done.store(true, std::memory_order_release);
   });
 
-  WindowState window{platform, host, *side, converter_done, {}, 0};
+  WindowState window{platform, host, *side, converter_done, {}, 0, std::nullopt};
   bool ran = false;
   {
 #ifdef TORNAVEX_LEAK_CHECK
@@ -348,6 +359,11 @@ int RunWindowProgram(int argc, char** argv, const std::function<void(Platform&)>
   // The window is gone: a converter still running is stopped at its next
   // check point or wait, which closes its files.
   platform.RequestStop();
+  const Clock::time_point deadline = window.stop_seen.value_or(Clock::now()) + kStopGrace;
+  while (!converter_done.load(std::memory_order_acquire) && Clock::now() < deadline) {
+    std::this_thread::sleep_for(kStopPoll);
+  }
+  if (!converter_done.load(std::memory_order_acquire)) std::_Exit(0);
   converter.join();
   host.CloseBox();
   return ran ? exit_code.load(std::memory_order_relaxed) : kNoDisplayExitCode;

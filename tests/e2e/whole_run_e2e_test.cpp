@@ -4,6 +4,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -538,6 +540,113 @@ TEST(WholeRunE2e, ClosingTheWindowDuringTheConversionKeepsTheFinishedTracks) {
                                            {"Teil 2", sizes[1], {}},
                                            {"Teil 3", sizes[2], {}}})),
             "");
+}
+
+// --- Linux at the edges of a drop ---
+
+// Waits until some row reads exactly `text`.
+void WaitForAnyRow(ProgramUnderTest& program, const std::string& text) {
+  WaitForRowStarting(program, Padded(text));
+}
+
+// The processor time of the whole program, all its threads, in seconds.
+double ProcessorSeconds(pid_t pid) {
+  std::istringstream stat(ReadAll("/proc/" + std::to_string(pid) + "/stat"));
+  std::string text = stat.str();
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::vector<std::string> values{std::istream_iterator<std::string>(fields), {}};
+  // utime and stime, fields 14 and 15 of the line; the state is field 3.
+  const long ticks = std::stol(values.at(11)) + std::stol(values.at(12));
+  return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The share of one core the program uses over a few seconds while it waits.
+double CoreShareWhileWaiting(ProgramUnderTest& program) {
+  const auto begin = std::chrono::steady_clock::now();
+  const double used_before = ProcessorSeconds(program.pid());
+  std::this_thread::sleep_for(3s);
+  const double used = ProcessorSeconds(program.pid()) - used_before;
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
+  return used / elapsed.count();
+}
+
+TEST(WholeRunE2e, FolderOrExtensionlessFileBeforeAWavFileIsPassedOverAsInAWindowsDrop) {
+  const struct {
+    std::vector<std::string> dropped;
+    std::vector<ListedTrack> listed;
+  } cases[] = {
+      {{"scans", "a.wav", "README", "02 Beat.wav"}, {{"a", "00:01", 15'638}, {"Beat", "00:02", 31'276}}},
+      {{"README", "02 Beat.wav"}, {{"Beat", "00:02", 31'276}}},
+      {{"a.wav", "scans", "02 Beat.wav"}, {{"a", "00:01", 15'638}, {"Beat", "00:02", 31'276}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dropped.front() + ", " + c.dropped[1]);
+    ProgramUnderTest program;
+    const fs::path& folder = program.folder();
+    fs::create_directory(folder / "scans");
+    testing::WriteBytes(folder / "README", {'r', 'e', 'a', 'd'});
+    WriteWavFile(folder / "a.wav", 1, 15638, 8, 15'638);
+    WriteWavFile(folder / "02 Beat.wav", 1, 15638, 8, 2 * 15'638);
+    std::vector<std::string> arguments;
+    for (const std::string& name : c.dropped) arguments.push_back((folder / name).string());
+
+    program.StartAndWaitForWindow(arguments);
+    WaitForAnyRow(program, kInstructions.back());
+    EXPECT_FALSE(program.DialogOpen("Unhandled Error #76"));
+    ExpectScreen(program.ScreenRows(),
+                 ScreenAfter(Joined({kStartLines, TrackList(c.listed), kInstructions}), false));
+    program.CloseWindow();
+    program.ExpectExitCode(0);
+  }
+}
+
+TEST(WholeRunE2e, QuestionsWaitForTheirKeysWithoutKeepingACoreBusy) {
+  // Sanitizer builds run slower, but a wait that does nothing costs nothing
+  // in any build.
+  constexpr double kMostOfOneCore = 0.05;
+  ProgramUnderTest program;
+  const fs::path& folder = program.folder();
+  WriteWavFile(folder / "Ruhe.wav", 1, 15638, 8, 20'000);
+  const Bytes raw = RawSamples(20'000, 41);
+  WriteAtOnce(folder / "Ruhe.raw", raw);
+  program.StartAndWaitForWindow({(folder / "Ruhe.wav").string()});
+
+  WaitForAnyRow(program, kQuestions[3]);
+  EXPECT_LE(CoreShareWhileWaiting(program), kMostOfOneCore) << "at the SID model question";
+  program.PressKeys("2");
+  WaitForAnyRow(program, kQuestions[8]);
+  EXPECT_LE(CoreShareWhileWaiting(program), kMostOfOneCore) << "at the table question";
+  program.PressKeys("3");
+
+  program.WaitForRow(25, kPrompt);
+  EXPECT_EQ(FirstDifference(ReadAll(folder / "TORNAVEX.reu"),
+                            ExpectedImage({{"Ruhe", 20'000, Converted(raw, 20'000, TableFor("2", "3"))}})),
+            "");
+  program.PressKeys(" ");
+  program.ExpectExitCode(0);
+}
+
+// A FIFO is no file to read: opening it is refused as a device that is not
+// ready, and nothing waits for a writer that never comes.
+TEST(WholeRunE2e, FifoInPlaceOfAFileIsRefusedAndClosingTheWindowEndsTheProgram) {
+  const struct {
+    const char* fifo;
+    const char* dropped;
+  } cases[] = {{"pipe.wav", "pipe.wav"}, {"Takt.raw", "Takt.wav"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fifo);
+    ProgramUnderTest program;
+    const fs::path& folder = program.folder();
+    ASSERT_EQ(::mkfifo((folder / c.fifo).c_str(), 0600), 0);
+    WriteWavFile(folder / "Takt.wav", 1, 15638, 8, 15'638);
+    program.StartAndWaitForWindow({(folder / c.dropped).string()});
+    program.PressKeys("11");  // answers the questions when the raw file stands
+
+    const DialogView box = program.WaitForDialog("Unhandled Error #68");
+    EXPECT_EQ(box.lines, (std::vector<std::string>{"Device unavailable", "Continue?"}));
+    program.CloseWindow();
+    program.ExpectExitCode(0, 3s);
+  }
 }
 
 }  // namespace

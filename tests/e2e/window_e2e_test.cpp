@@ -222,6 +222,23 @@ TEST(WindowE2e, ClosingTheWindowEndsTheWaitOfAnOpenDialog) {
   program.ExpectExitCode(0);
 }
 
+TEST(WindowE2e, StopEndsTheProgramEvenWhileTheConverterIsBlockedInTheSystem) {
+  for (const std::string stop : {"close", "Ctrl+Break", "Ctrl+Scroll Lock"}) {
+    SCOPED_TRACE(stop);
+    ProgramUnderTest program(StandInProgram());
+    program.StartAndWaitForWindow({"blocked"});
+    program.WaitForRow(1, "Blocked");
+    if (stop == "close") {
+      program.CloseWindow();
+    } else if (stop == "Ctrl+Break") {
+      program.PressCtrlBreak();
+    } else {
+      program.PressCtrlScrollLock();
+    }
+    program.ExpectExitCode(0, 3s);
+  }
+}
+
 TEST(WindowE2e, OutOfMemoryShowsItsBoxAndEndsWithZero) {
   ProgramUnderTest program(StandInProgram());
   program.StartAndWaitForWindow({"out-of-memory"});

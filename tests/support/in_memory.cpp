@@ -1,5 +1,7 @@
 #include "tests/support/in_memory.h"
 
+#include "platform/command_line.h"
+
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -131,11 +133,7 @@ bool TmpfsMount::MakeReadOnly() {
 }
 
 std::string ConverterPath(const std::filesystem::path& path) {
-  std::string text = path.string();
-  for (char& c : text) {
-    if (c == '/') c = '\\';
-  }
-  return text;
+  return CommandLineFromArguments({path.string()}, CurrentFolder());
 }
 
 }  // namespace tornavex::testing

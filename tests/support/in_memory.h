@@ -100,7 +100,8 @@ class TmpfsMount {
   std::string failure_;
 };
 
-// A path with its "/" turned into the converter's backslash.
+// A path as a drop hands it to the converter: a full path on drive Z:
+// with backslashes.
 std::string ConverterPath(const std::filesystem::path& path);
 
 }  // namespace tornavex::testing

@@ -293,7 +293,7 @@ class RowRecordingHost : public Host {
   std::vector<std::string> rows;
 };
 
-// A pipe opens but fails every read, so every block raises one dialog while
+// A raw file that opens but fails every read: every block raises one dialog while
 // its count stands on the row, and the block then becomes silence.
 TEST(ProgressTest, EveryBlockShowsItsCountAndAFailedReadGivesSilence) {
   struct Case {
@@ -310,7 +310,9 @@ TEST(ProgressTest, EveryBlockShowsItsCountAndAFailedReadGivesSilence) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     testing::TempFolder folder;
-    ASSERT_EQ(::mkfifo((folder.path() / "Song.raw").c_str(), 0600), 0);
+    // This process's memory opens as a regular file, and every read at the
+    // low offsets that the system never maps fails.
+    std::filesystem::create_symlink("/proc/self/mem", folder.path() / "Song.raw");
     RowRecordingHost host;
     Platform platform(host, "");
     host.platform = &platform;

@@ -39,6 +39,7 @@ class FileServicesTest : public ::testing::Test {
 
 TEST_F(FileServicesTest, OpenErrorNumbersFromRealCauses) {
   std::filesystem::create_directory(folder_.path() / "a folder");
+  ASSERT_EQ(::mkfifo((folder_.path() / "nobody writes.raw").c_str(), 0600), 0);
   struct Case {
     std::string path;
     OpenMode mode;
@@ -50,6 +51,11 @@ TEST_F(FileServicesTest, OpenErrorNumbersFromRealCauses) {
       {PathOf("no such folder\\TORNAVEX.reu"), OpenMode::kReadWrite, kPathNotFound},
       {PathOf("a folder"), OpenMode::kRead, kPermissionDenied},
       {PathOf("a folder"), OpenMode::kReadWrite, kPermissionDenied},
+      // Special files would block a read or never end it; opening one
+      // must not wait either.
+      {PathOf("nobody writes.raw"), OpenMode::kRead, kDeviceUnavailable},
+      {PathOf("nobody writes.raw"), OpenMode::kReadWrite, kDeviceUnavailable},
+      {ConverterPath("/dev/null"), OpenMode::kRead, kDeviceUnavailable},
   };
   for (const auto& c : cases) {
     InMemoryPlatform run;
