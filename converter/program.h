@@ -39,7 +39,6 @@ struct Track {
   float sample_frames = 0;
   float whole_seconds = 0;
   std::string duration;  // "mm:ss"
-  float track_mode = 0;
   std::int32_t size = 0;  // bytes in the image
   std::string resampled_extension;  // ".aiff" or ".raw"
 };

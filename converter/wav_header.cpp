@@ -186,7 +186,6 @@ void ReadWavHeaders(Program& program) {
     track.duration = header.duration;
     track.sample_frames = header.sample_frames;
     total_seconds = total_seconds + track.whole_seconds;
-    track.track_mode = 1;
   }
 
   const std::span<const Track> selection(program.tracks.data(),

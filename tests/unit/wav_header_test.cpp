@@ -178,7 +178,6 @@ TEST_F(WavHeaderTest, HeaderCases) {
     EXPECT_EQ(track.sample_frames, c.frames);
     EXPECT_EQ(track.whole_seconds, c.seconds);
     EXPECT_EQ(track.duration, c.duration);
-    EXPECT_EQ(track.track_mode, 1);
   }
 }
 
