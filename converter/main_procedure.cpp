@@ -1,5 +1,6 @@
 #include <string>
 
+#include "converter/capacity.h"
 #include "converter/program.h"
 #include "platform/numbers.h"
 
@@ -37,6 +38,7 @@ void RunMainProcedure(Program& program) {
 
   SplitCommandLine(program, text);
   ReadWavHeaders(program);
+  CheckCapacity(program);
   ListTracks(program);
   WriteImageDirectory(program);
   AwaitResampledFiles(program);

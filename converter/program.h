@@ -80,10 +80,9 @@ void SplitCommandLine(Program& program, const std::string& text);
 std::string TitleFromBaseName(const std::string& base_name);
 std::string ToScreenCodes(const std::string& text, int width);
 
-// Reads and tests every track's WAV header, then the capacity test. Ends the
-// run itself when a file or the selection is refused.
+// Reads and tests every track's WAV header. Ends the run itself when a file
+// is refused.
 void ReadWavHeaders(Program& program);
-std::int32_t TrackSize(float sample_frames, float sample_rate);
 void ListTracks(Program& program);
 
 void WriteImageDirectory(Program& program);
