@@ -1,6 +1,7 @@
-// The converter's program-wide state and its phases. One run is one pass
-// from the dropped files to the finished image; every phase works on the
-// state below and talks to the outside world only through the Platform.
+// The converter's program-wide state and the constants every phase shares.
+// One run is one pass from the dropped files to the finished image; every
+// phase (declared in the header named after it) works on the state below
+// and talks to the outside world only through the Platform.
 #pragma once
 
 #include <array>
@@ -67,29 +68,5 @@ struct Program {
 
 // The end of the directory and the start of track 1's data.
 inline constexpr std::int32_t DataStart(int track_count) { return (3 * track_count + 2) * 16; }
-
-// --- Phases, in the order the main procedure runs them ---
-
-// The whole run: start screen, every phase, the closing prompt. Ends only
-// by throwing ProgramEnd (through EndProgram or a stop).
-[[noreturn]] void RunMainProcedure(Program& program);
-// Prints the WAV error exit's line and ends through the closing prompt.
-[[noreturn]] void WavErrorExit(Program& program);
-
-void SplitCommandLine(Program& program, const std::string& text);
-std::string TitleFromBaseName(const std::string& base_name);
-std::string ToScreenCodes(const std::string& text, int width);
-
-// Reads and tests every track's WAV header. Ends the run itself when a file
-// is refused.
-void ReadWavHeaders(Program& program);
-void ListTracks(Program& program);
-
-void WriteImageDirectory(Program& program);
-void AwaitResampledFiles(Program& program);
-void AskSidAndTable(Program& program);
-
-void LoadMahoneyTable(Program& program);
-void ConvertTracks(Program& program);
 
 }  // namespace tornavex

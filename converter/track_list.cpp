@@ -1,8 +1,9 @@
+#include "converter/track_list.h"
+
 #include <cstdint>
 #include <string>
 
 #include "converter/capacity.h"
-#include "converter/program.h"
 #include "platform/numbers.h"
 
 namespace tornavex {

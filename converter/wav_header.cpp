@@ -18,6 +18,8 @@ constexpr std::uint32_t kPcmFormat = 1;
 constexpr std::uint32_t kMaxChannels = 2;
 
 constexpr std::string_view kNotStandardLine = "Eingabedatei ist keine Standard-Wave-Datei !";
+// Every refusal ends with this line, after the refusal's own.
+constexpr std::string_view kWavErrorLine = "Es sind Fehler beim Lesen der Wave-Datei aufgetreten !";
 
 class HeaderBytes {
  public:
@@ -74,7 +76,8 @@ void PrintRefusal(Program& program, WavRefusal refusal) {
       io.PrintLine("Programm nicht verarbeitet werden !");
       break;
   }
-  WavErrorExit(program);
+  io.PrintLine(kWavErrorLine);
+  io.EndProgram();
 }
 
 WavHeader Refused(WavRefusal refusal) {

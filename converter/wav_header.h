@@ -36,4 +36,8 @@ WavHeader AnalyseWavHeader(std::span<const std::uint8_t> bytes);
 // seconds; from 100 minutes on, the minutes field wraps.
 std::string DurationText(float whole_seconds);
 
+// Reads and tests every track's WAV header and keeps its measures. Ends the
+// run itself when a file is refused.
+void ReadWavHeaders(Program& program);
+
 }  // namespace tornavex

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "converter/command_line_split.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "converter/command_line_split.h"
 #include "converter/program.h"
+#include "converter/track_list.h"
 #include "tests/support/in_memory.h"
 
 namespace tornavex {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "converter/capacity.h"
+#include "converter/command_line_split.h"
 #include "converter/program.h"
+#include "converter/track_list.h"
 #include "tests/support/in_memory.h"
 
 namespace tornavex {
