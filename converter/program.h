@@ -54,7 +54,8 @@ struct Program {
   std::string source_folder;  // empty or ending with a backslash
   std::array<Track, kMaxTracks> tracks{};
   std::vector<std::uint8_t> read_buffer;  // kReadBufferSize bytes
-  std::vector<std::uint8_t> zero_block;   // kImageSize zero bytes, never changed
+  // kImageSize zero bytes, never changed, so one block serves every Program.
+  const std::vector<std::uint8_t>& zero_block;
   std::string sid_model;      // "1" or "2", empty when not asked
   std::string table_variant;  // "1", "2" or "3", empty when not asked
   MahoneyTable working_table{};
