@@ -1,4 +1,4 @@
-#include "converter/program.h"
+#include "converter/main_procedure.h"
 #include "platform/window/window_platform.h"
 
 int main(int argc, char** argv) {

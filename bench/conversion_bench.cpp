@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/conversion.h"
+#include "converter/image_file.h"
 #include "converter/program.h"
 
 namespace tornavex {

@@ -1,6 +1,6 @@
-#include <string>
+#include "converter/command_line_split.h"
 
-#include "converter/program.h"
+#include <string>
 
 namespace tornavex {
 namespace {

@@ -1,12 +1,11 @@
-// The conversion stage: every track's resampled file mapped through the
-// chosen Mahoney table, block by block with its progress on the track's
-// row, and written into the image in one piece.
+#include "converter/conversion.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "converter/program.h"
+#include "converter/mahoney_tables.h"
 
 namespace tornavex {
 namespace {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "converter/screen_codes.h"
+
 namespace tornavex {
 namespace {
 

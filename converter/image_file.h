@@ -64,4 +64,8 @@ std::vector<DirectoryWrite> PlanDirectory(std::span<const Track> tracks);
 // The same records laid out as the image's first DataStart bytes.
 std::vector<std::uint8_t> BuildDirectory(std::span<const Track> tracks);
 
+// Writes the image in the source folder, zero-filled to kImageSize with the
+// selection's directory at its start, and sets where track 1's bytes go.
+void WriteImageDirectory(Program& program);
+
 }  // namespace tornavex

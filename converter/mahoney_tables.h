@@ -14,4 +14,7 @@ namespace tornavex {
 // working table as it was.
 const MahoneyTable* MahoneyTableFor(std::string_view sid_model, std::string_view table_variant);
 
+// Copies the table chosen by the program's answers into its working table.
+void LoadMahoneyTable(Program& program);
+
 }  // namespace tornavex

@@ -1,6 +1,15 @@
+#include "converter/main_procedure.h"
+
 #include <string>
 
-#include "converter/program.h"
+#include "converter/capacity.h"
+#include "converter/command_line_split.h"
+#include "converter/conversion.h"
+#include "converter/image_file.h"
+#include "converter/questions.h"
+#include "converter/resampling_wait.h"
+#include "converter/track_list.h"
+#include "converter/wav_header.h"
 #include "platform/numbers.h"
 
 namespace tornavex {
@@ -12,14 +21,6 @@ constexpr const char* kRule =
     "-+--------------------------------------------------------------------------+-";
 
 }  // namespace
-
-Program::Program(Platform& platform)
-    : io(platform), read_buffer(kReadBufferSize, 0), zero_block(kImageSize, 0) {}
-
-void WavErrorExit(Program& program) {
-  program.io.PrintLine("Es sind Fehler beim Lesen der Wave-Datei aufgetreten !");
-  program.io.EndProgram();
-}
 
 void RunMainProcedure(Program& program) {
   Platform& io = program.io;
@@ -37,6 +38,7 @@ void RunMainProcedure(Program& program) {
 
   SplitCommandLine(program, text);
   ReadWavHeaders(program);
+  CheckCapacity(program);
   ListTracks(program);
   WriteImageDirectory(program);
   AwaitResampledFiles(program);

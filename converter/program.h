@@ -1,6 +1,7 @@
-// The converter's program-wide state and its phases. One run is one pass
-// from the dropped files to the finished image; every phase works on the
-// state below and talks to the outside world only through the Platform.
+// The converter's program-wide state and the constants every phase shares.
+// One run is one pass from the dropped files to the finished image; every
+// phase (declared in the header named after it) works on the state below
+// and talks to the outside world only through the Platform.
 #pragma once
 
 #include <array>
@@ -39,7 +40,6 @@ struct Track {
   float sample_frames = 0;
   float whole_seconds = 0;
   std::string duration;  // "mm:ss"
-  float track_mode = 0;
   std::int32_t size = 0;  // bytes in the image
   std::string resampled_extension;  // ".aiff" or ".raw"
 };
@@ -54,7 +54,8 @@ struct Program {
   std::string source_folder;  // empty or ending with a backslash
   std::array<Track, kMaxTracks> tracks{};
   std::vector<std::uint8_t> read_buffer;  // kReadBufferSize bytes
-  std::vector<std::uint8_t> zero_block;   // kImageSize zero bytes, never changed
+  // kImageSize zero bytes, never changed, so one block serves every Program.
+  const std::vector<std::uint8_t>& zero_block;
   std::string sid_model;      // "1" or "2", empty when not asked
   std::string table_variant;  // "1", "2" or "3", empty when not asked
   MahoneyTable working_table{};
@@ -68,30 +69,5 @@ struct Program {
 
 // The end of the directory and the start of track 1's data.
 inline constexpr std::int32_t DataStart(int track_count) { return (3 * track_count + 2) * 16; }
-
-// --- Phases, in the order the main procedure runs them ---
-
-// The whole run: start screen, every phase, the closing prompt. Ends only
-// by throwing ProgramEnd (through EndProgram or a stop).
-[[noreturn]] void RunMainProcedure(Program& program);
-// Prints the WAV error exit's line and ends through the closing prompt.
-[[noreturn]] void WavErrorExit(Program& program);
-
-void SplitCommandLine(Program& program, const std::string& text);
-std::string TitleFromBaseName(const std::string& base_name);
-std::string ToScreenCodes(const std::string& text, int width);
-
-// Reads and tests every track's WAV header, then the capacity test. Ends the
-// run itself when a file or the selection is refused.
-void ReadWavHeaders(Program& program);
-std::int32_t TrackSize(float sample_frames, float sample_rate);
-void ListTracks(Program& program);
-
-void WriteImageDirectory(Program& program);
-void AwaitResampledFiles(Program& program);
-void AskSidAndTable(Program& program);
-
-void LoadMahoneyTable(Program& program);
-void ConvertTracks(Program& program);
 
 }  // namespace tornavex

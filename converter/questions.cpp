@@ -1,7 +1,7 @@
+#include "converter/questions.h"
+
 #include <string>
 #include <string_view>
-
-#include "converter/program.h"
 
 namespace tornavex {
 namespace {

@@ -1,7 +1,7 @@
+#include "converter/resampling_wait.h"
+
 #include <array>
 #include <string>
-
-#include "converter/program.h"
 
 namespace tornavex {
 namespace {

@@ -1,7 +1,7 @@
+#include "converter/screen_codes.h"
+
 #include <cstdint>
 #include <string>
-
-#include "converter/program.h"
 
 namespace tornavex {
 namespace {

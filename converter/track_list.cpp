@@ -1,18 +1,13 @@
-#include <cmath>
+#include "converter/track_list.h"
+
 #include <cstdint>
-#include <limits>
 #include <string>
 
-#include "converter/program.h"
+#include "converter/capacity.h"
 #include "platform/numbers.h"
 
 namespace tornavex {
 namespace {
-
-// The size rule rounds its quotient and product to a 64-bit significand; a
-// long double of another width would round some sizes differently.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "track sizes need the 64-bit significand of x87 extended precision");
 
 constexpr int kFirstListRow = 3;
 constexpr int kSizeColumn = 61;
@@ -31,21 +26,6 @@ std::string TwoDigitNumber(int number) {
 }
 
 }  // namespace
-
-std::int32_t TrackSize(float sample_frames, float sample_rate) {
-  const long double product =
-      static_cast<long double>(sample_frames) / static_cast<long double>(sample_rate) * kOutputRate;
-  // Rounding to single precision first can make a size whole that was not
-  // (24103 frames at 44100 Hz give 8547, not 8548).
-  const float exact_size = ToSingle(product);
-  if (!std::isfinite(exact_size)) return 0;
-  const float whole = FloorValue(exact_size);
-  const float size = whole == exact_size ? whole : whole + 1.0f;
-  // Only a damaged header gets this far; keep such a size within 32 bits.
-  if (size >= 2'147'483'648.0f) return std::numeric_limits<std::int32_t>::max();
-  if (size < -2'147'483'648.0f) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(size);
-}
 
 void ListTracks(Program& program) {
   Platform& io = program.io;

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "converter/program.h"
 #include "platform/numbers.h"
 
 namespace tornavex {
@@ -19,10 +18,8 @@ constexpr std::uint32_t kPcmFormat = 1;
 constexpr std::uint32_t kMaxChannels = 2;
 
 constexpr std::string_view kNotStandardLine = "Eingabedatei ist keine Standard-Wave-Datei !";
-constexpr std::string_view kTooLongLines[] = {
-    "Gewaehlte wav-Datei(en) sind zu lang, Konvertierung nicht moeglich.",
-    "Bitte weniger bzw. kuerzere wav-Datei(en) waehlen.",
-};
+// Every refusal ends with this line, after the refusal's own.
+constexpr std::string_view kWavErrorLine = "Es sind Fehler beim Lesen der Wave-Datei aufgetreten !";
 
 class HeaderBytes {
  public:
@@ -79,7 +76,8 @@ void PrintRefusal(Program& program, WavRefusal refusal) {
       io.PrintLine("Programm nicht verarbeitet werden !");
       break;
   }
-  WavErrorExit(program);
+  io.PrintLine(kWavErrorLine);
+  io.EndProgram();
 }
 
 WavHeader Refused(WavRefusal refusal) {
@@ -136,33 +134,8 @@ WavHeader AnalyseWavHeader(std::span<const std::uint8_t> bytes) {
   return result;
 }
 
-float TrackDataRoom(int track_count) {
-  return static_cast<float>(kImageSize) - static_cast<float>(DataStart(track_count));
-}
-
-bool SelectionFits(float total_seconds, std::span<const Track> tracks) {
-  const float room = TrackDataRoom(static_cast<int>(tracks.size()));
-  // float x 15638 needs at most 38 bits, so the double product is exact.
-  const double product = static_cast<double>(total_seconds) * kOutputRate;
-  if (!(product <= room)) return false;
-
-  // Whole seconds understate a track by up to 15638 bytes each; the sizes
-  // must fit too, or the image directory would hold starts and lengths past
-  // the image's end.
-  std::int64_t sizes = 0;
-  for (const Track& track : tracks) {
-    const std::int32_t size = TrackSize(track.sample_frames, track.sample_rate);
-    if (size < 0) return false;  // it would move the later tracks' starts back
-    // Even an empty track needs a start that is an address inside the image.
-    if (sizes >= static_cast<std::int64_t>(room)) return false;
-    sizes += size;
-  }
-  return sizes <= static_cast<std::int64_t>(room);
-}
-
 void ReadWavHeaders(Program& program) {
   Platform& io = program.io;
-  float total_seconds = 0;
   for (int number = 1; number <= program.track_count; ++number) {
     Track& track = program.track(number);
     const std::string path = program.source_folder + track.base_name + ".wav";
@@ -185,15 +158,6 @@ void ReadWavHeaders(Program& program) {
     track.whole_seconds = header.whole_seconds;
     track.duration = header.duration;
     track.sample_frames = header.sample_frames;
-    total_seconds = total_seconds + track.whole_seconds;
-    track.track_mode = 1;
-  }
-
-  const std::span<const Track> selection(program.tracks.data(),
-                                         static_cast<std::size_t>(program.track_count));
-  if (!SelectionFits(total_seconds, selection)) {
-    for (std::string_view line : kTooLongLines) io.PrintLine(line);
-    io.EndProgram();
   }
 }
 

@@ -1,5 +1,5 @@
-// The WAV header tests and the capacity test as pure functions over bytes
-// and track values, so tests and the fuzz target need no platform.
+// The WAV header reader. The header tests are a pure function over bytes,
+// so tests and the fuzz target need no platform or file.
 #pragma once
 
 #include <cstdint>
@@ -36,11 +36,8 @@ WavHeader AnalyseWavHeader(std::span<const std::uint8_t> bytes);
 // seconds; from 100 minutes on, the minutes field wraps.
 std::string DurationText(float whole_seconds);
 
-// The room the image leaves for track data after the directory of N tracks.
-float TrackDataRoom(int track_count);
-
-// True when the whole seconds of all tracks, and the tracks' sizes in the
-// image, both fit in the room; tracks holds the N tracks of the selection.
-bool SelectionFits(float total_seconds, std::span<const Track> tracks);
+// Reads and tests every track's WAV header and keeps its measures. Ends the
+// run itself when a file is refused.
+void ReadWavHeaders(Program& program);
 
 }  // namespace tornavex

@@ -3,13 +3,15 @@
 #include <cstdint>
 #include <string>
 
+#include "converter/command_line_split.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tornavex;
   if (size == 0) return 0;  // an empty text never reaches the split
   const std::string text(reinterpret_cast<const char*>(data), size);
-  Program& program = fuzz::FreshProgram();
+  fuzz::FreshProgram fresh;
+  Program& program = fresh.program();
   SplitCommandLine(program, text);
 
   TORNAVEX_FUZZ_CHECK(program.track_count >= 0 && program.track_count <= kMaxTracks);

@@ -1,15 +1,36 @@
-// A converter program for fuzz targets: one Program made once (its 16 MiB
-// zero block is too costly to make per input), reset before every input.
+// A converter program for fuzz targets, made afresh for every input so that
+// no input sees state left by the one before.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "converter/program.h"
 
 namespace tornavex::fuzz {
 
-Program& FreshProgram();
+// No fuzz target may reach a dialog: the phases it runs raise no errors.
+class NoDialogHost : public Host {
+ public:
+  bool AskContinue(int error_number, std::string_view text) override;
+  void ShowOutOfMemory() override;
+};
+
+// A Program on a platform of its own, both newly constructed.
+class FreshProgram {
+ public:
+  FreshProgram() : platform_(host_, ""), program_(platform_) {}
+  FreshProgram(const FreshProgram&) = delete;
+  FreshProgram& operator=(const FreshProgram&) = delete;
+
+  Program& program() { return program_; }
+
+ private:
+  NoDialogHost host_;
+  Platform platform_;
+  Program program_;
+};
 
 // Reports a broken invariant and aborts, so libFuzzer keeps the input.
 #define TORNAVEX_FUZZ_CHECK(condition)                                              \

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "converter/screen_codes.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

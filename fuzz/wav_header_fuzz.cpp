@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "converter/capacity.h"
 #include "converter/image_file.h"
 #include "converter/wav_header.h"
 #include "fuzz/fuzz_support.h"

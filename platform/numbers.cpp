@@ -13,13 +13,7 @@ std::string NumberText(std::int64_t value) {
   return text;
 }
 
-std::string NumberText(float whole_value) {
-  return NumberText(static_cast<std::int64_t>(whole_value));
-}
-
 float FloorValue(float x) { return std::floor(x); }
-
-std::int64_t RoundToInteger(double x) { return static_cast<std::int64_t>(std::nearbyint(x)); }
 
 void SetUpRealArithmetic() {
   std::fesetround(FE_TONEAREST);

@@ -8,13 +8,9 @@ namespace tornavex {
 
 // Decimal digits after a blank (not negative) or a minus sign (negative).
 std::string NumberText(std::int64_t value);
-// A single-precision value that holds a whole number below 10,000,000.
-std::string NumberText(float whole_value);
 
 // Largest whole number not above x; infinities stay as they are.
 float FloorValue(float x);
-// Nearest whole number, halves to the even neighbour.
-std::int64_t RoundToInteger(double x);
 
 // Rounds an exact (or extended-precision) value once to single precision,
 // to nearest with ties to even.

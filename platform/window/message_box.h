@@ -27,7 +27,6 @@ class MessageBox {
   MessageBox(const MessageBox&) = delete;
   MessageBox& operator=(const MessageBox&) = delete;
 
-  Window window() const { return window_; }
   // Handles an event of this box's window; false for any other window.
   bool Handle(XEvent& event);
   // The index of the chosen button, once one is chosen.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/command_line_split.h"
 #include "converter/program.h"
 #include "tests/support/in_memory.h"
 

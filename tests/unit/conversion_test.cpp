@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/conversion.h"
 #include "converter/mahoney_tables.h"
 #include "converter/program.h"
 #include "tests/support/in_memory.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/main_procedure.h"
 #include "converter/program.h"
 #include "tests/support/in_memory.h"
 #include "tests/support/sanitized.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "converter/program.h"
+#include "converter/questions.h"
 #include "tests/support/in_memory.h"
 #include "tests/support/wav_fixture.h"
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "converter/program.h"
+#include "converter/questions.h"
+#include "converter/resampling_wait.h"
 #include "tests/support/in_memory.h"
 #include "tests/support/wav_fixture.h"
 

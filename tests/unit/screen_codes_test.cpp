@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "converter/program.h"
+#include "converter/screen_codes.h"
 
 namespace tornavex {
 namespace {

@@ -128,15 +128,9 @@ TEST(NumberTextTest, LeadingBlankOrMinus) {
   EXPECT_EQ(NumberText(std::int64_t{0}), " 0");
   EXPECT_EQ(NumberText(std::int64_t{-19}), "-19");
   EXPECT_EQ(NumberText(std::int64_t{35461}), " 35461");
-  EXPECT_EQ(NumberText(1072.0f), " 1072");
-  EXPECT_EQ(NumberText(-3.0f), "-3");
 }
 
-TEST(NumberTextTest, RoundingHalvesGoToEven) {
-  EXPECT_EQ(RoundToInteger(2.5), 2);
-  EXPECT_EQ(RoundToInteger(3.5), 4);
-  EXPECT_EQ(RoundToInteger(-2.5), -2);
-  EXPECT_EQ(RoundToInteger(2.4), 2);
+TEST(FloorValueTest, RoundsDownAndKeepsInfinities) {
   EXPECT_EQ(FloorValue(-19.5f), -20.0f);
   EXPECT_EQ(FloorValue(std::numeric_limits<float>::infinity()), std::numeric_limits<float>::infinity());
 }

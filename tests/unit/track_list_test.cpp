@@ -1,46 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
+#include "converter/command_line_split.h"
 #include "converter/program.h"
+#include "converter/track_list.h"
 #include "tests/support/in_memory.h"
 
 namespace tornavex {
 namespace {
 
 using testing::InMemoryPlatform;
-
-TEST(TrackSizeTest, SizeRule) {
-  constexpr float kInfinity = std::numeric_limits<float>::infinity();
-  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-  struct Case {
-    float frames;
-    float rate;
-    std::int32_t size;
-  };
-  const std::vector<Case> cases = {
-      {44100, 44100, 15638},
-      {100000, 44100, 35461},
-      {1, 8000, 2},
-      {2'822'401, 44100, 1'000'833},
-      // 8547.0003 rounds to the whole single 8547.0 before rounding up.
-      {24103, 44100, 8547},
-      {26'460'000, 44100, 9'382'800},
-      {0, 44100, 0},
-      {0, 0, 0},
-      {1, 0, 0},
-      {kInfinity, 44100, 0},
-      {kNaN, 44100, 0},
-      {-10, 8000, -19},
-      {1e30f, 1, std::numeric_limits<std::int32_t>::max()},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(TrackSize(c.frames, c.rate), c.size) << c.frames << " frames at " << c.rate;
-  }
-}
 
 class TrackListTest : public ::testing::Test {
  protected:

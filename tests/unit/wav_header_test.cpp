@@ -9,7 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/capacity.h"
+#include "converter/command_line_split.h"
 #include "converter/program.h"
+#include "converter/track_list.h"
 #include "tests/support/in_memory.h"
 
 namespace tornavex {
@@ -91,8 +94,9 @@ const std::vector<std::string> kTooLong = {
     "Gewaehlte wav-Datei(en) sind zu lang, Konvertierung nicht moeglich.",
     "Bitte weniger bzw. kuerzere wav-Datei(en) waehlen."};
 
-// Writes WAV files into a temp folder and runs the split and the header
-// reader on them, with the cursor where the main procedure leaves it.
+// Writes WAV files into a temp folder and runs the split, the header reader
+// and the capacity test on them, with the cursor where the main procedure
+// leaves it.
 class WavHeaderTest : public ::testing::Test {
  protected:
   std::string Put(const std::string& name, const Bytes& bytes) {
@@ -107,6 +111,7 @@ class WavHeaderTest : public ::testing::Test {
       io.LocateCursor(3, 1);
       SplitCommandLine(*program_, io.CommandLineText());
       ReadWavHeaders(*program_);
+      CheckCapacity(*program_);
     });
   }
 
@@ -178,7 +183,6 @@ TEST_F(WavHeaderTest, HeaderCases) {
     EXPECT_EQ(track.sample_frames, c.frames);
     EXPECT_EQ(track.whole_seconds, c.seconds);
     EXPECT_EQ(track.duration, c.duration);
-    EXPECT_EQ(track.track_mode, 1);
   }
 }
 
@@ -257,6 +261,7 @@ TEST_F(WavHeaderTest, DroppedFilesInFolderWithBlankAreMeasuredAndListed) {
   const RunResult result = run_->Run([&](Platform& io) {
     SplitCommandLine(*program_, io.CommandLineText());
     ReadWavHeaders(*program_);
+    CheckCapacity(*program_);
     ListTracks(*program_);
   });
   EXPECT_FALSE(result.prompt_shown);
@@ -271,48 +276,6 @@ TEST_F(WavHeaderTest, DroppedFilesInFolderWithBlankAreMeasuredAndListed) {
 }
 
 // --- The pure functions ---
-
-std::vector<Track> Tracks(const std::vector<std::pair<float, float>>& frames_and_rates) {
-  std::vector<Track> tracks;
-  for (const auto& [frames, rate] : frames_and_rates) {
-    Track track;
-    track.sample_frames = frames;
-    track.sample_rate = rate;
-    tracks.push_back(track);
-  }
-  return tracks;
-}
-
-TEST(CapacityTest, WholeSecondsBoundaryForEveryTrackCount) {
-  EXPECT_TRUE(SelectionFits(0, {}));
-  for (int count = 1; count <= kMaxTracks; ++count) {
-    // Track 1 takes what the others leave of the total; each other takes 1 s.
-    for (const int total : {1072, 1073}) {
-      std::vector<std::pair<float, float>> frames_and_rates(static_cast<std::size_t>(count),
-                                                            {8000.0f, 8000.0f});
-      frames_and_rates[0].first = static_cast<float>((total - count + 1) * 8000);
-      const std::vector<Track> tracks = Tracks(frames_and_rates);
-      EXPECT_EQ(SelectionFits(static_cast<float>(total), tracks), total == 1072)
-          << count << " tracks, " << total;
-    }
-  }
-}
-
-TEST(CapacityTest, SizesMustFitAsWellAsWholeSeconds) {
-  const float room_for_one = TrackDataRoom(1);
-  EXPECT_EQ(room_for_one, 16'777'136.0f);
-  // 16,777,136 frames at 15638 Hz are 1072.8 s and exactly the room.
-  EXPECT_TRUE(SelectionFits(1072, Tracks({{room_for_one, 15638.0f}})));
-  EXPECT_FALSE(SelectionFits(1072, Tracks({{room_for_one + 1, 15638.0f}})));
-  // An empty track after tracks that fill the room would start at 16 MiB,
-  // an address the directory's 24 bits cannot hold.
-  const float room_for_two = TrackDataRoom(2);
-  EXPECT_TRUE(SelectionFits(1072, Tracks({{0.0f, 15638.0f}, {room_for_two, 15638.0f}})));
-  EXPECT_FALSE(SelectionFits(1072, Tracks({{room_for_two, 15638.0f}, {0.0f, 15638.0f}})));
-  // Fourteen tracks of 76.9 s: 1064 whole seconds fit, 14 x 1,202,563 bytes do not.
-  EXPECT_FALSE(SelectionFits(1064, Tracks(std::vector<std::pair<float, float>>(14, {615'200.0f, 8000.0f}))));
-  EXPECT_TRUE(SelectionFits(1064, Tracks(std::vector<std::pair<float, float>>(14, {608'000.0f, 8000.0f}))));
-}
 
 TEST(DurationTextTest, MinutesAndSeconds) {
   const std::vector<std::pair<float, std::string>> cases = {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "converter/mahoney_tables.h"
+#include "converter/main_procedure.h"
 #include "converter/program.h"
 #include "tests/support/in_memory.h"
 #include "tests/support/wav_fixture.h"
