@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/command_line.h"
+#include "platform/error_numbers.h"
 #include "platform/numbers.h"
 
 namespace tornavex {
@@ -32,40 +33,6 @@ constexpr auto kPausePoll = std::chrono::milliseconds(10);
 constexpr auto kReadKeyWait = std::chrono::milliseconds(4);
 
 constexpr std::string_view kPromptText = "Press any key to continue";
-
-bool FolderOfPathExists(const std::string& native) {
-  const auto slash = native.find_last_of('/');
-  if (slash == std::string::npos) return true;  // the current directory
-  const std::string folder = slash == 0 ? "/" : native.substr(0, slash);
-  struct stat info {};
-  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-int OpenErrorNumber(int error, const std::string& native) {
-  switch (error) {
-    case ENOENT:
-      return FolderOfPathExists(native) ? kFileNotFound : kPathNotFound;
-    case ENOTDIR:
-      return kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-    case EBUSY:
-    case EISDIR:
-      return kPermissionDenied;
-    case ENXIO:
-    case ENODEV:
-    case ENOMEDIUM:
-      return kDeviceUnavailable;
-    default:
-      return kFileNotFound;
-  }
-}
-
-int TransferErrorNumber(int error) {
-  return error == EACCES || error == EPERM ? kPermissionDenied : kPathFileAccessError;
-}
 
 // Why an opened entry is no file to read or write (0 when it is one). A
 // FIFO or a device would block a read or never end it; it is refused as a

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -612,11 +613,15 @@ TEST(WholeRunE2e, QuestionsWaitForTheirKeysWithoutKeepingACoreBusy) {
   program.StartAndWaitForWindow({(folder / "Ruhe.wav").string()});
 
   WaitForAnyRow(program, kQuestions[3]);
-  EXPECT_LE(CoreShareWhileWaiting(program), kMostOfOneCore) << "at the SID model question";
+  const double at_sid_model = CoreShareWhileWaiting(program);
   program.PressKeys("2");
   WaitForAnyRow(program, kQuestions[8]);
-  EXPECT_LE(CoreShareWhileWaiting(program), kMostOfOneCore) << "at the table question";
+  const double at_table = CoreShareWhileWaiting(program);
   program.PressKeys("3");
+  std::printf("share of one core at the SID model question %.3f, at the table question %.3f\n",
+              at_sid_model, at_table);
+  EXPECT_LE(at_sid_model, kMostOfOneCore);
+  EXPECT_LE(at_table, kMostOfOneCore);
 
   program.WaitForRow(25, kPrompt);
   EXPECT_EQ(FirstDifference(ReadAll(folder / "TORNAVEX.reu"),
