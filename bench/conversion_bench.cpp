@@ -25,6 +25,8 @@
 #include "converter/conversion.h"
 #include "converter/image_file.h"
 #include "converter/program.h"
+#include "platform/run_time_errors.h"
+#include "platform/text_screen_platform.h"
 
 namespace tornavex {
 namespace {
@@ -83,7 +85,7 @@ class Selection {
   std::string PathOf(const std::string& name) const { return program.source_folder + name; }
 
   BenchHost host;
-  Platform platform;
+  TextScreenPlatform platform;
   Program program;
   std::filesystem::path folder;
 };
@@ -97,7 +99,7 @@ template <typename Body>
 void RunEachIteration(benchmark::State& state, Body body) {
   Selection& selection = TheSelection();
   for (auto _ : state) {
-    selection.platform.Run([&](Platform& io) { body(selection, io); });
+    selection.platform.Run([&](TextScreenPlatform& io) { body(selection, io); });
     if (selection.host.error != kNoError) {
       state.SkipWithError(("run-time error " + std::to_string(selection.host.error)).c_str());
       break;
@@ -107,7 +109,7 @@ void RunEachIteration(benchmark::State& state, Body body) {
 }
 
 void ConvertSelection(benchmark::State& state) {
-  RunEachIteration(state, [](Selection& selection, Platform& io) {
+  RunEachIteration(state, [](Selection& selection, TextScreenPlatform& io) {
     io.ClearScreen();
     WriteImageDirectory(selection.program);
     ConvertTracks(selection.program);
@@ -119,7 +121,7 @@ void ConvertSelection(benchmark::State& state) {
 // per block the 50,000-byte read and the length ask, and where a block
 // reaches past the file's end the length asked once per byte. With
 // `lengths` false only the reads and writes remain.
-void FileOperations(Selection& selection, Platform& io, bool lengths) {
+void FileOperations(Selection& selection, TextScreenPlatform& io, bool lengths) {
   Program& program = selection.program;
   io.OpenFile(kImageFileNumber, selection.PathOf(kImageFileName), OpenMode::kReadWrite);
   io.WriteAt(kImageFileNumber, 1, program.zero_block);
@@ -149,12 +151,12 @@ void FileOperations(Selection& selection, Platform& io, bool lengths) {
 
 void PrescribedFileOperations(benchmark::State& state) {
   RunEachIteration(state,
-                   [](Selection& selection, Platform& io) { FileOperations(selection, io, true); });
+                   [](Selection& selection, TextScreenPlatform& io) { FileOperations(selection, io, true); });
 }
 
 void ReadsAndWritesOnly(benchmark::State& state) {
   RunEachIteration(
-      state, [](Selection& selection, Platform& io) { FileOperations(selection, io, false); });
+      state, [](Selection& selection, TextScreenPlatform& io) { FileOperations(selection, io, false); });
 }
 
 // Keeps the median real time of each benchmark for the closing ratio.

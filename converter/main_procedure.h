@@ -6,7 +6,7 @@
 
 namespace tornavex {
 
-// Ends only by throwing ProgramEnd (through EndProgram or a stop).
+// Never returns: the run ends through EndProgram or a stop.
 [[noreturn]] void RunMainProcedure(Program& program);
 
 }  // namespace tornavex

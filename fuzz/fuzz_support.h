@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "converter/program.h"
+#include "platform/text_screen_platform.h"
 
 namespace tornavex::fuzz {
 
@@ -28,7 +29,7 @@ class FreshProgram {
 
  private:
   NoDialogHost host_;
-  Platform platform_;
+  TextScreenPlatform platform_;
   Program program_;
 };
 

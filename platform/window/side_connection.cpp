@@ -34,18 +34,18 @@ void SideConnection::Watch(Window window) {
   XFlush(display_);
 }
 
-void SideConnection::Serve(Platform& platform, MessageBox* box) {
+void SideConnection::Serve(TextScreenPlatform& platform, MessageBox* box) {
   TakeEvents(platform, box);
   ReleasePauses(platform, true);
 }
 
-void SideConnection::BeforeDeliveredKey(Platform& platform, MessageBox* box) {
+void SideConnection::BeforeDeliveredKey(TextScreenPlatform& platform, MessageBox* box) {
   XSync(display_, False);
   TakeEvents(platform, box);
   ReleasePauses(platform, false);
 }
 
-void SideConnection::AfterDeliveredKey(Platform& platform) {
+void SideConnection::AfterDeliveredKey(TextScreenPlatform& platform) {
   // After the round trip every press that freeglut delivers has been seen
   // here, so one it delivers that was not counted here cannot let a later
   // pause jump ahead of the keys pressed before it.
@@ -53,7 +53,7 @@ void SideConnection::AfterDeliveredKey(Platform& platform) {
   ReleasePauses(platform, false);
 }
 
-void SideConnection::TakeEvents(Platform& platform, MessageBox* box) {
+void SideConnection::TakeEvents(TextScreenPlatform& platform, MessageBox* box) {
   while (XPending(display_) > 0) {
     XEvent event{};
     XNextEvent(display_, &event);
@@ -68,7 +68,7 @@ void SideConnection::TakeEvents(Platform& platform, MessageBox* box) {
   }
 }
 
-void SideConnection::TakeKeyPress(XKeyEvent& press, Platform& platform) {
+void SideConnection::TakeKeyPress(XKeyEvent& press, TextScreenPlatform& platform) {
   // Act on presses only: a held key repeats as presses anyway.
   const KeySym unshifted = XLookupKeysym(&press, 0);
   switch (BreakKeyActionFor(unshifted, (press.state & ControlMask) != 0)) {
@@ -88,7 +88,7 @@ void SideConnection::TakeKeyPress(XKeyEvent& press, Platform& platform) {
   if (FreeglutReportsPress(looked_up, length > 0)) ++keys_for_freeglut_;
 }
 
-void SideConnection::ReleasePauses(Platform& platform, bool give_up_on_late_keys) {
+void SideConnection::ReleasePauses(TextScreenPlatform& platform, bool give_up_on_late_keys) {
   const Clock::time_point now = Clock::now();
   while (!held_pauses_.empty()) {
     const HeldPause& pause = held_pauses_.front();

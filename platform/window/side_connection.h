@@ -11,7 +11,7 @@
 #include <deque>
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/text_screen_platform.h"
 #include "platform/window/message_box.h"
 
 namespace tornavex {
@@ -34,13 +34,13 @@ class SideConnection {
   // the rest to the open message box. A stop takes effect at once; a pause
   // only once freeglut has delivered every key pressed before it, or once
   // it has waited long enough for a key that freeglut never delivers.
-  void Serve(Platform& platform, MessageBox* box);
+  void Serve(TextScreenPlatform& platform, MessageBox* box);
   // freeglut's half of the order, around each key it delivers. Before the
   // key: a round trip brings in every press up to it, so a pause pressed
   // just before it takes effect first. After it: the key is counted, and a
   // pause pressed right after it takes effect.
-  void BeforeDeliveredKey(Platform& platform, MessageBox* box);
-  void AfterDeliveredKey(Platform& platform);
+  void BeforeDeliveredKey(TextScreenPlatform& platform, MessageBox* box);
+  void AfterDeliveredKey(TextScreenPlatform& platform);
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -50,9 +50,9 @@ class SideConnection {
   };
 
   explicit SideConnection(Display* display) : display_(display) {}
-  void TakeEvents(Platform& platform, MessageBox* box);
-  void TakeKeyPress(XKeyEvent& press, Platform& platform);
-  void ReleasePauses(Platform& platform, bool give_up_on_late_keys);
+  void TakeEvents(TextScreenPlatform& platform, MessageBox* box);
+  void TakeKeyPress(XKeyEvent& press, TextScreenPlatform& platform);
+  void ReleasePauses(TextScreenPlatform& platform, bool give_up_on_late_keys);
 
   Display* display_;
   Window watched_ = 0;

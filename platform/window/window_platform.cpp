@@ -64,7 +64,7 @@ std::string ProgramName(const char* argv0) {
 // read once the main thread has taken it.
 class WindowHost final : public Host {
  public:
-  void Attach(const Platform& platform) { platform_ = &platform; }
+  void Attach(const TextScreenPlatform& platform) { platform_ = &platform; }
 
   bool AskContinue(int error_number, std::string_view text) override {
     return Ask({"Unhandled Error #" + std::to_string(error_number),
@@ -124,7 +124,7 @@ class WindowHost final : public Host {
     }
   }
 
-  const Platform* platform_ = nullptr;
+  const TextScreenPlatform* platform_ = nullptr;
   Request request_;
   std::atomic<int> state_{kIdle};
   std::atomic<int> choice_{-1};
@@ -230,7 +230,7 @@ class ScreenRenderer {
 
 // What the freeglut callbacks work on; they take no user data.
 struct WindowState {
-  Platform& platform;
+  TextScreenPlatform& platform;
   WindowHost& host;
   SideConnection& side;
   const std::atomic<bool>& converter_done;
@@ -318,7 +318,7 @@ bool RunWindow(const char* argv0, WindowState& window) {
 
 }  // namespace
 
-int RunWindowProgram(int argc, char** argv, const std::function<void(Platform&)>& converter_main) {
+int RunWindowProgram(int argc, char** argv, const std::function<void(TextScreenPlatform&)>& converter_main) {
   XInitThreads();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const std::string command_line = CommandLineFromArguments(arguments, CurrentFolder());
@@ -334,7 +334,7 @@ int RunWindowProgram(int argc, char** argv, const std::function<void(Platform&)>
   }
 
   WindowHost host;
-  Platform platform(host, command_line);
+  TextScreenPlatform platform(host, command_line);
   host.Attach(platform);
   platform.screen().Clear();
 

@@ -5,12 +5,12 @@
 
 #include <functional>
 
-#include "platform/platform.h"
+#include "platform/text_screen_platform.h"
 
 namespace tornavex {
 
 // Runs the whole program: start-up, the converter's thread, the event loop
 // and the shutdown. Returns the process's exit code.
-int RunWindowProgram(int argc, char** argv, const std::function<void(Platform&)>& converter_main);
+int RunWindowProgram(int argc, char** argv, const std::function<void(TextScreenPlatform&)>& converter_main);
 
 }  // namespace tornavex

@@ -19,12 +19,12 @@
 #include <string>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/text_screen_platform.h"
 #include "platform/window/window_platform.h"
 
 namespace {
 
-using tornavex::Platform;
+using tornavex::TextScreenPlatform;
 
 std::string Script(const std::string& command_line) {
   const auto cut = command_line.find_last_of('\\');
@@ -41,7 +41,7 @@ std::string Hex(const std::string& key) {
   return text;
 }
 
-[[noreturn]] void EchoKeys(Platform& io) {
+[[noreturn]] void EchoKeys(TextScreenPlatform& io) {
   int keys_read = 0;
   int key_row = 4;
   for (long tick = 0;; ++tick) {
@@ -60,7 +60,7 @@ std::string Hex(const std::string& key) {
   }
 }
 
-void RunScript(Platform& io) {
+void RunScript(TextScreenPlatform& io) {
   const std::string script = Script(io.CommandLineText());
   io.ClearScreen();
   if (script.starts_with("error-")) {

@@ -46,7 +46,7 @@ int ScriptedHost::out_of_memory_boxes() const {
 InMemoryPlatform::InMemoryPlatform(std::string command_line_text)
     : platform(host, std::move(command_line_text)) {}
 
-RunResult InMemoryPlatform::Run(const std::function<void(Platform&)>& body,
+RunResult InMemoryPlatform::Run(const std::function<void(TextScreenPlatform&)>& body,
                                 std::chrono::milliseconds timeout) {
   RunResult result;
   std::atomic<bool> finished{false};

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/text_screen_platform.h"
 
 namespace tornavex::testing {
 
@@ -48,11 +48,11 @@ class InMemoryPlatform {
   explicit InMemoryPlatform(std::string command_line_text = "");
 
   ScriptedHost host;
-  Platform platform;
+  TextScreenPlatform platform;
 
   // Runs body on a thread of its own until the program ends. The closing
   // prompt is answered with a key; after the timeout the run is stopped.
-  RunResult Run(const std::function<void(Platform&)>& body,
+  RunResult Run(const std::function<void(TextScreenPlatform&)>& body,
                 std::chrono::milliseconds timeout = std::chrono::seconds(30));
   void PressKeys(const std::string& keys);
   std::string Row(int row) const { return platform.screen().RowText(row); }

@@ -13,6 +13,7 @@
 #include "converter/conversion.h"
 #include "converter/mahoney_tables.h"
 #include "converter/program.h"
+#include "platform/run_time_errors.h"
 #include "tests/support/in_memory.h"
 
 namespace tornavex {
@@ -81,13 +82,13 @@ class ConversionTest : public ::testing::Test {
   // Runs the stage with the image open on its number, as the main procedure
   // leaves it; `before` prints what stands on the screen ahead of it.
   testing::RunResult Convert(const std::string& sid_model, const std::string& table_variant,
-                             const std::function<void(Platform&)>& before = nullptr) {
+                             const std::function<void(TextScreenPlatform&)>& before = nullptr) {
     program.source_folder = folder.ConverterFolder();
     program.sid_model = sid_model;
     program.table_variant = table_variant;
     program.write_position = first_position;
     folder.Write(kImageFileName, Bytes(kImageLength, kUntouched));
-    return memory.Run([&](Platform& io) {
+    return memory.Run([&](TextScreenPlatform& io) {
       if (before) before(io);
       io.OpenFile(kImageFileNumber, program.source_folder + kImageFileName, OpenMode::kReadWrite);
       ConvertTracks(program);
@@ -117,7 +118,7 @@ void ExpectNormalEnd(const testing::RunResult& result) {
 }
 
 TEST_F(ConversionTest, NoTracksPrintsOneEmptyLineOnly) {
-  const auto result = Convert("", "", [](Platform& io) { io.PrintLine("before"); });
+  const auto result = Convert("", "", [](TextScreenPlatform& io) { io.PrintLine("before"); });
   ExpectNormalEnd(result);
   EXPECT_EQ(memory.TrimmedRow(1), "before");
   for (int row = 2; row <= 25; ++row) EXPECT_EQ(memory.TrimmedRow(row), "") << row;
@@ -212,7 +213,7 @@ TEST_F(ConversionTest, TrackLineOnRow24ScrollsAndCountsStandOnRow23) {
   const Bytes second = RawSamples(800, 2);
   AddTrack(15'000, first);
   AddTrack(800, second);
-  ExpectNormalEnd(Convert("1", "1", [](Platform& io) {
+  ExpectNormalEnd(Convert("1", "1", [](TextScreenPlatform& io) {
     for (int line = 1; line <= 22; ++line) io.PrintLine("line " + std::to_string(line));
   }));
 
@@ -289,7 +290,7 @@ class RowRecordingHost : public Host {
   }
   void ShowOutOfMemory() override {}
 
-  const Platform* platform = nullptr;
+  const TextScreenPlatform* platform = nullptr;
   std::vector<int> errors;
   std::vector<std::string> rows;
 };
@@ -315,7 +316,7 @@ TEST(ProgressTest, EveryBlockShowsItsCountAndAFailedReadGivesSilence) {
     // low offsets that the system never maps fails.
     std::filesystem::create_symlink("/proc/self/mem", folder.path() / "Song.raw");
     RowRecordingHost host;
-    Platform platform(host, "");
+    TextScreenPlatform platform(host, "");
     host.platform = &platform;
     Program program(platform);
     program.track_count = 1;
@@ -326,7 +327,7 @@ TEST(ProgressTest, EveryBlockShowsItsCountAndAFailedReadGivesSilence) {
     program.sid_model = "2";
     program.table_variant = "1";
     program.write_position = 1;
-    const int exit_code = platform.Run([&](Platform& io) {
+    const int exit_code = platform.Run([&](TextScreenPlatform& io) {
       io.OpenFile(kImageFileNumber, program.source_folder + kImageFileName, OpenMode::kReadWrite);
       ConvertTracks(program);
     });

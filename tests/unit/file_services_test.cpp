@@ -6,7 +6,8 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/run_time_errors.h"
+#include "platform/text_screen_platform.h"
 #include "tests/support/in_memory.h"
 
 namespace tornavex {
@@ -20,9 +21,9 @@ using testing::TempFolder;
 // error numbers the dialog showed.
 class FileServicesTest : public ::testing::Test {
  protected:
-  std::vector<int> ErrorsOf(const std::function<void(Platform&)>& steps) {
+  std::vector<int> ErrorsOf(const std::function<void(TextScreenPlatform&)>& steps) {
     run_.host.AnswerDialogs(std::vector<bool>(8, true));
-    run_.Run([&](Platform& io) {
+    run_.Run([&](TextScreenPlatform& io) {
       steps(io);
       io.CloseAllFiles();
     });
@@ -60,7 +61,7 @@ TEST_F(FileServicesTest, OpenErrorNumbersFromRealCauses) {
   for (const auto& c : cases) {
     InMemoryPlatform run;
     run.host.AnswerDialogs({true});
-    run.Run([&](Platform& io) { io.OpenFile(1, c.path, c.mode); });
+    run.Run([&](TextScreenPlatform& io) { io.OpenFile(1, c.path, c.mode); });
     ASSERT_EQ(run.host.dialogs().size(), 1u) << c.path;
     EXPECT_EQ(run.host.dialogs()[0].error_number, c.error) << c.path;
   }
@@ -68,7 +69,7 @@ TEST_F(FileServicesTest, OpenErrorNumbersFromRealCauses) {
 
 TEST_F(FileServicesTest, NumberNotOpenIsError52ForEveryOperation) {
   std::vector<std::uint8_t> buffer(10);
-  const auto errors = ErrorsOf([&](Platform& io) {
+  const auto errors = ErrorsOf([&](TextScreenPlatform& io) {
     io.ReadAt(1, 1, buffer);
     io.WriteAt(2, 1, buffer);
     const auto length = io.FileLength(1);
@@ -82,7 +83,7 @@ TEST_F(FileServicesTest, ReadFillsWholeBufferWithZerosPastTheEnd) {
   folder_.Write("short.raw", {1, 2, 3, 4, 5});
   std::vector<std::uint8_t> buffer(8, 0xEE);
   std::vector<std::uint8_t> past_end(4, 0xEE);
-  const auto errors = ErrorsOf([&](Platform& io) {
+  const auto errors = ErrorsOf([&](TextScreenPlatform& io) {
     io.OpenFile(2, PathOf("short.raw"), OpenMode::kReadWrite);
     io.ReadAt(2, 3, buffer);
     io.ReadAt(2, 100, past_end);
@@ -95,7 +96,7 @@ TEST_F(FileServicesTest, ReadFillsWholeBufferWithZerosPastTheEnd) {
 
 TEST_F(FileServicesTest, OpenForReadingAndWritingCreatesButNeverTruncates) {
   folder_.Write("keep.bin", {9, 9, 9, 9});
-  const auto errors = ErrorsOf([&](Platform& io) {
+  const auto errors = ErrorsOf([&](TextScreenPlatform& io) {
     io.OpenFile(1, PathOf("keep.bin"), OpenMode::kReadWrite);
     const std::vector<std::uint8_t> two = {7, 7};
     io.WriteAt(1, 2, two);
@@ -109,7 +110,7 @@ TEST_F(FileServicesTest, OpenForReadingAndWritingCreatesButNeverTruncates) {
 }
 
 TEST_F(FileServicesTest, WritePastTheEndExtendsAndEmptyWriteDoesNothing) {
-  const auto errors = ErrorsOf([&](Platform& io) {
+  const auto errors = ErrorsOf([&](TextScreenPlatform& io) {
     io.OpenFile(1, PathOf("grow.bin"), OpenMode::kReadWrite);
     const std::vector<std::uint8_t> bytes = {0xAB};
     io.WriteAt(1, 6, bytes);
@@ -122,7 +123,7 @@ TEST_F(FileServicesTest, WritePastTheEndExtendsAndEmptyWriteDoesNothing) {
 
 TEST_F(FileServicesTest, WriteToFileOpenForReadingIsError75) {
   folder_.Write("ro.bin", {1});
-  const auto errors = ErrorsOf([&](Platform& io) {
+  const auto errors = ErrorsOf([&](TextScreenPlatform& io) {
     io.OpenFile(1, PathOf("ro.bin"), OpenMode::kRead);
     const std::vector<std::uint8_t> bytes = {2};
     io.WriteAt(1, 1, bytes);
@@ -135,7 +136,7 @@ TEST_F(FileServicesTest, UnreadableFileIsPermissionDeniedWhenNotRoot) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads any file; the read-only mount case covers 70";
   folder_.Write("locked.wav", {1});
   std::filesystem::permissions(folder_.path() / "locked.wav", std::filesystem::perms::none);
-  const auto errors = ErrorsOf([&](Platform& io) {
+  const auto errors = ErrorsOf([&](TextScreenPlatform& io) {
     io.OpenFile(1, PathOf("locked.wav"), OpenMode::kRead);
   });
   EXPECT_EQ(errors, (std::vector<int>{70}));
@@ -146,7 +147,7 @@ TEST_F(FileServicesTest, ReadOnlyFileFallsBackToReadingOnly) {
   std::filesystem::permissions(folder_.path() / "readonly.raw", std::filesystem::perms::owner_read);
   if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
   std::vector<std::uint8_t> buffer(2);
-  const auto errors = ErrorsOf([&](Platform& io) {
+  const auto errors = ErrorsOf([&](TextScreenPlatform& io) {
     io.OpenFile(2, PathOf("readonly.raw"), OpenMode::kReadWrite);
     io.ReadAt(2, 1, buffer);
     io.WriteAt(2, 1, buffer);
@@ -164,7 +165,7 @@ TEST_F(FileServicesTest, ReadOnlyMountRefusesCreationAndWrites) {
   ASSERT_TRUE(mount.MakeReadOnly());
   const std::string folder = mount.ConverterFolder();
   std::vector<std::uint8_t> buffer(2);
-  const auto errors = ErrorsOf([&](Platform& io) {
+  const auto errors = ErrorsOf([&](TextScreenPlatform& io) {
     io.OpenFile(1, folder + "TORNAVEX.reu", OpenMode::kReadWrite);  // cannot be created
     io.OpenFile(2, folder + "old.reu", OpenMode::kReadWrite);       // falls back to reading
     io.ReadAt(2, 1, buffer);
@@ -179,7 +180,7 @@ TEST_F(FileServicesTest, FullDiskIsError75AndKeepsWhatWasWritten) {
   if (!mount.mounted()) GTEST_SKIP() << mount.failure();
   const std::string path = mount.ConverterFolder() + "big.bin";
   const std::vector<std::uint8_t> bytes(256 * 1024, 0x11);
-  const auto errors = ErrorsOf([&](Platform& io) {
+  const auto errors = ErrorsOf([&](TextScreenPlatform& io) {
     io.OpenFile(1, path, OpenMode::kReadWrite);
     io.WriteAt(1, 1, bytes);
   });
@@ -199,7 +200,7 @@ TEST_F(FileServicesTest, FileExistsOnlyForEntriesThatAreNotFolders) {
 TEST_F(FileServicesTest, ForwardSlashAndBackslashNameTheSameFile) {
   folder_.Write("same.raw", {42});
   std::vector<std::uint8_t> buffer(1);
-  const auto errors = ErrorsOf([&](Platform& io) {
+  const auto errors = ErrorsOf([&](TextScreenPlatform& io) {
     io.OpenFile(1, (folder_.path() / "same.raw").string(), OpenMode::kRead);
     io.ReadAt(1, 1, buffer);
   });

@@ -105,7 +105,7 @@ class ImageFileTest : public ::testing::Test {
   void SetTracks(const std::vector<TrackSpec>& specs) { SetTracks(specs, folder_.ConverterFolder()); }
 
   testing::RunResult WriteImage() {
-    return run_.Run([&](Platform&) { WriteImageDirectory(program_); });
+    return run_.Run([&](TextScreenPlatform&) { WriteImageDirectory(program_); });
   }
 
   Bytes Image() const { return folder_.Read(kImageFileName); }
@@ -273,7 +273,7 @@ TEST_F(ImageFileTest, ImageThatCannotBeWrittenRaisesTheErrorDialog) {
     program.source_folder = folder.ConverterFolder();
     program.track_count = 1;
     program.track(1) = MakeTracks({{"Intro", 30'000}})[0];
-    const auto result = run.Run([&](Platform&) { WriteImageDirectory(program); });
+    const auto result = run.Run([&](TextScreenPlatform&) { WriteImageDirectory(program); });
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(ErrorNumbers(run), c.errors);
     EXPECT_EQ(folder.Read(), c.older_image ? *c.older_image : Bytes{});

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/text_screen_platform.h"
 #include "tests/support/in_memory.h"
 
 namespace tornavex {
@@ -64,7 +64,7 @@ TEST(SleepSecondsTest, StopEndsTheProgramInsideTheWait) {
     std::this_thread::sleep_for(100ms);
     run.platform.RequestStop();
   });
-  const auto result = run.Run([](Platform& io) {
+  const auto result = run.Run([](TextScreenPlatform& io) {
     io.SleepSeconds(60);
     io.PrintLine("after the wait");
   });
@@ -82,7 +82,7 @@ TEST(PauseTest, HoldsUntilNextKeyWhichIsSwallowed) {
     EXPECT_EQ(run.TrimmedRow(1), "");  // still held at the first check point
     run.PressKeys("x");
   });
-  const auto result = run.Run([](Platform& io) {
+  const auto result = run.Run([](TextScreenPlatform& io) {
     io.CheckPoint();
     io.PrintLine("went on");
     io.PrintLine(io.ReadKey().empty() ? "queue empty" : "key queued");
@@ -96,7 +96,7 @@ TEST(PauseTest, HoldsUntilNextKeyWhichIsSwallowed) {
 TEST(EndProgramTest, PromptOnRow25DiscardsEarlierKeysAndEndsWithZero) {
   InMemoryPlatform run;
   run.PressKeys("abc");
-  const auto result = run.Run([](Platform& io) {
+  const auto result = run.Run([](TextScreenPlatform& io) {
     io.PrintLine("text");
     io.EndProgram();
   });
@@ -111,7 +111,7 @@ TEST(EndProgramTest, EarlierKeysDoNotAnswerThePrompt) {
   run.PressKeys("abc");
   std::atomic<bool> ended{false};
   std::thread converter([&] {
-    run.platform.Run([](Platform& io) { io.EndProgram(); });
+    run.platform.Run([](TextScreenPlatform& io) { io.EndProgram(); });
     ended = true;
   });
   std::this_thread::sleep_for(400ms);
@@ -124,7 +124,7 @@ TEST(EndProgramTest, EarlierKeysDoNotAnswerThePrompt) {
 TEST(CheckPointTest, ErrorDialogNoEndsTheProgramWithoutPrompt) {
   InMemoryPlatform run;
   run.host.AnswerDialogs({false});
-  const auto result = run.Run([](Platform& io) {
+  const auto result = run.Run([](TextScreenPlatform& io) {
     io.LocateCursor(26, 1);
     io.PrintLine("not reached");
   });
@@ -139,7 +139,7 @@ TEST(CheckPointTest, ErrorDialogNoEndsTheProgramWithoutPrompt) {
 TEST(CheckPointTest, ErrorDialogYesGoesOnWithTheNextStep) {
   InMemoryPlatform run;
   run.host.AnswerDialogs({true});
-  const auto result = run.Run([](Platform& io) {
+  const auto result = run.Run([](TextScreenPlatform& io) {
     io.LocateCursor(1, 81);
     io.PrintLine(io.LastStepFailed() ? "failed step answered yes" : "no failure");
     io.PrintLine(io.LastStepFailed() ? "still failed" : "cleared");
@@ -153,7 +153,7 @@ TEST(CheckPointTest, ErrorDialogYesGoesOnWithTheNextStep) {
 
 TEST(CheckPointTest, OutOfMemoryShowsFatalBoxAndEndsWithZero) {
   InMemoryPlatform run;
-  const auto result = run.Run([](Platform&) { throw std::bad_alloc(); });
+  const auto result = run.Run([](TextScreenPlatform&) { throw std::bad_alloc(); });
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(run.host.out_of_memory_boxes(), 1);
 }

@@ -62,7 +62,7 @@ TEST(PeakMemoryTest, FullImageRunStaysWithinItsLimit) {
 
     InMemoryPlatform run(command_line);
     run.PressKeys("11");
-    const auto result = run.Run([](Platform& io) {
+    const auto result = run.Run([](TextScreenPlatform& io) {
       Program program(io);
       RunMainProcedure(program);
     });

@@ -30,7 +30,7 @@ std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
   return a;
 }
 
-std::string QueuedKeys(Platform& platform) {
+std::string QueuedKeys(TextScreenPlatform& platform) {
   std::string left;
   while (auto key = platform.keys().Pop()) left += key->Text();
   return left;
@@ -41,7 +41,7 @@ class QuestionsTest : public ::testing::Test {
   QuestionsTest() { program_.track_count = 1; }
 
   testing::RunResult Ask() {
-    return run_.Run([&](Platform&) { AskSidAndTable(program_); }, 5s);
+    return run_.Run([&](TextScreenPlatform&) { AskSidAndTable(program_); }, 5s);
   }
 
   InMemoryPlatform run_;
@@ -100,7 +100,7 @@ TEST(QuestionKeysTest, OnlyTheOfferedDigitsAreAccepted) {
     Program program(run.platform);
     program.track_count = 3;
     for (const Key& key : c.keys) run.platform.PressKey(key);
-    const auto result = run.Run([&](Platform&) { AskSidAndTable(program); }, 5s);
+    const auto result = run.Run([&](TextScreenPlatform&) { AskSidAndTable(program); }, 5s);
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(program.sid_model, c.sid_model);
     EXPECT_EQ(program.table_variant, c.table_variant);

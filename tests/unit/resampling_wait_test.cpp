@@ -53,7 +53,7 @@ class ResamplingWaitTest : public ::testing::Test {
   void Start(const std::function<void(Program&)>& phases) {
     runner_ = std::thread([this, phases] {
       result_ = run_.Run(
-          [this, phases](Platform&) {
+          [this, phases](TextScreenPlatform&) {
             phases(program_);
             done_.store(true);
           },
@@ -139,7 +139,7 @@ TEST(ResamplingFilesTest, ExtensionFollowsTheFilesPresent) {
     program.track(1).base_name = "track";
 
     const auto started = Clock::now();
-    const auto result = run.Run([&](Platform&) { AwaitResampledFiles(program); }, 5s);
+    const auto result = run.Run([&](TextScreenPlatform&) { AwaitResampledFiles(program); }, 5s);
     EXPECT_FALSE(result.timed_out);
     EXPECT_LT(Clock::now() - started, 500ms) << "a file already there is passed without waiting";
     EXPECT_EQ(program.track(1).resampled_extension, c.extension);

@@ -12,6 +12,7 @@
 #include "converter/capacity.h"
 #include "converter/command_line_split.h"
 #include "converter/program.h"
+#include "platform/run_time_errors.h"
 #include "converter/track_list.h"
 #include "tests/support/in_memory.h"
 
@@ -107,7 +108,7 @@ class WavHeaderTest : public ::testing::Test {
     run_ = std::make_unique<InMemoryPlatform>(command_line);
     run_->host.AnswerDialogs(std::move(answers));
     program_ = std::make_unique<Program>(run_->platform);
-    return run_->Run([&](Platform& io) {
+    return run_->Run([&](TextScreenPlatform& io) {
       io.LocateCursor(3, 1);
       SplitCommandLine(*program_, io.CommandLineText());
       ReadWavHeaders(*program_);
@@ -258,7 +259,7 @@ TEST_F(WavHeaderTest, DroppedFilesInFolderWithBlankAreMeasuredAndListed) {
   const std::string song = Put("my music/02 Song.wav", Wav(1, 8000, 8, 8000));
   run_ = std::make_unique<InMemoryPlatform>(intro + " " + song);
   program_ = std::make_unique<Program>(run_->platform);
-  const RunResult result = run_->Run([&](Platform& io) {
+  const RunResult result = run_->Run([&](TextScreenPlatform& io) {
     SplitCommandLine(*program_, io.CommandLineText());
     ReadWavHeaders(*program_);
     CheckCapacity(*program_);

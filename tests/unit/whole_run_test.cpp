@@ -31,7 +31,7 @@ std::int64_t Read24(const Bytes& bytes, std::size_t at) {
 }
 
 testing::RunResult RunConverter(InMemoryPlatform& run) {
-  return run.Run([](Platform& io) {
+  return run.Run([](TextScreenPlatform& io) {
     Program program(io);
     RunMainProcedure(program);
   });

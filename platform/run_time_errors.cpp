@@ -1,10 +1,8 @@
-#include "platform/error_numbers.h"
+#include "platform/run_time_errors.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
-
-#include "platform/platform.h"
 
 namespace tornavex {
 namespace {
@@ -18,6 +16,19 @@ bool FolderOfPathExists(const std::string& native) {
 }
 
 }  // namespace
+
+std::string_view ErrorText(int error_number) {
+  switch (error_number) {
+    case kIllegalFunctionCall: return "Illegal function call";
+    case kBadFileNameOrNumber: return "Bad file name or number";
+    case kFileNotFound: return "File not found";
+    case kDeviceUnavailable: return "Device unavailable";
+    case kPermissionDenied: return "Permission denied";
+    case kPathFileAccessError: return "Path/File access error";
+    case kPathNotFound: return "Path not found";
+    default: return "Unprintable error";
+  }
+}
 
 int OpenErrorNumber(int error, const std::string& native) {
   switch (error) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/error_numbers.h"
+#include "platform/run_time_errors.h"
 #include "platform/platform.h"
 #include "tests/support/in_memory.h"
 
