@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,13 +87,13 @@ Bytes With32(Bytes bytes, std::size_t offset, std::uint32_t value) {
 // --- The lines of each refusal ---
 
 const std::string kWavErrorLine = "Es sind Fehler beim Lesen der Wave-Datei aufgetreten !";
-const std::vector<std::string> kNotStandard = {"Eingabedatei ist keine Standard-Wave-Datei !", kWavErrorLine};
-const std::vector<std::string> kCompressed = {"Wavedatei ist komprimiert und kann von diesem Programm",
-                                              "nicht verarbeitet werden !", kWavErrorLine};
-const std::vector<std::string> kTooManyChannels = {"Wavedatei hat mehr als 2 Kanaele und kann von diesem",
-                                                   "Programm nicht verarbeitet werden !", kWavErrorLine};
+const std::vector<std::string> kNotStandardLines = {"Eingabedatei ist keine Standard-Wave-Datei !", kWavErrorLine};
+const std::vector<std::string> kCompressedLines = {"Wavedatei ist komprimiert und kann von diesem Programm",
+                                                   "nicht verarbeitet werden !", kWavErrorLine};
+const std::vector<std::string> kTooManyChannelsLines = {"Wavedatei hat mehr als 2 Kanaele und kann von diesem",
+                                                        "Programm nicht verarbeitet werden !", kWavErrorLine};
 // No WAV error exit line after these.
-const std::vector<std::string> kTooLong = {
+const std::vector<std::string> kTooLongLines = {
     "Gewaehlte wav-Datei(en) sind zu lang, Konvertierung nicht moeglich.",
     "Bitte weniger bzw. kuerzere wav-Datei(en) waehlen."};
 
@@ -135,7 +137,78 @@ class WavHeaderTest : public ::testing::Test {
   std::unique_ptr<Program> program_;
 };
 
-TEST_F(WavHeaderTest, HeaderCases) {
+// The reader on each header's bytes alone, as it analyses the read buffer.
+// An accepted header is also put through the capacity test on its own, as
+// the run does next: some accepted headers measure an infinite length.
+TEST(WavHeaderBytesTest, HeaderCases) {
+  enum Capacity { kFits, kTooLongAlone };
+  struct Case {
+    std::string name;
+    Bytes bytes;
+    WavRefusal refusal;
+    // The rest only for an accepted header.
+    float sample_rate = 0;
+    float frames = 0;
+    float seconds = 0;
+    std::string duration = {};
+    Capacity capacity = kFits;
+  };
+  constexpr WavRefusal kAccepted = WavRefusal::kNone;
+  constexpr WavRefusal kNotStandard = WavRefusal::kNotStandard;
+  constexpr WavRefusal kCompressed = WavRefusal::kCompressed;
+  constexpr WavRefusal kTooManyChannels = WavRefusal::kTooManyChannels;
+  constexpr float kInfinite = std::numeric_limits<float>::infinity();
+  const Bytes one_second = Wav(1, 8000, 8, 8000);
+  const std::vector<Case> cases = {
+      {"canonical ten minutes", Wav(2, 44100, 16, 105'840'000), kAccepted, 44100, 26'460'000, 600, "10:00"},
+      {"LIST chunk of 26 at 36", WavWithList(26, 2, 8000, 16, 64'000), kAccepted, 8000, 16'000, 2, "00:02"},
+      {"fmt size 18", With32(one_second, 16, 18), kNotStandard},
+      {"fmt size 272", With32(one_second, 16, 272), kAccepted, 8000, 8000, 1, "00:01"},
+      {"format tag 3", With16(one_second, 20, 3), kCompressed},
+      {"format tag 65534", With16(one_second, 20, 65'534), kCompressed},
+      {"6 channels", Wav(6, 44100, 16, 1200), kTooManyChannels},
+      {"6 channels with negative data size", With32(Wav(6, 44100, 16, 0), 4, 20), kTooManyChannels},
+      {"3 bytes", Bytes{'R', 'I', 'F'}, kNotStandard},
+      {"empty", Bytes{}, kNotStandard},
+      {"RIFX", With16(one_second, 2, 'F' | 'X' << 8), kNotStandard},
+      {"not WAVEfmt", With16(one_second, 14, 't' | '_' << 8), kNotStandard},
+      {"1001 bytes of 16-bit mono", Wav(1, 44100, 16, 1001), kAccepted, 44100, 500.5f, 0, "00:00"},
+      {"16777217 24-bit stereo frames", Wav(2, 44100, 24, 100'663'302), kAccepted, 44100, 16'777'216, 380,
+       "06:20"},
+      // A zero frame size or rate measures an infinite length, which only
+      // the capacity test refuses.
+      {"channel count 0", With16(Wav(2, 44100, 16, 1200), 22, 0), kAccepted, 44100, kInfinite, kInfinite, "",
+       kTooLongAlone},
+      {"bits 0", Wav(2, 44100, 0, 1200), kAccepted, 44100, kInfinite, kInfinite, "", kTooLongAlone},
+      {"rate 0", Wav(2, 0, 16, 1200), kAccepted, 0, 300, kInfinite, "", kTooLongAlone},
+      // Lengths below 0 or undefined are refused rather than lowering the total.
+      {"RIFF size below 36", With32(one_second, 4, 20), kNotStandard},
+      {"RIFF size wraps to data end 0", With32(one_second, 4, 0xFFFF'FFF8), kNotStandard},
+      {"LIST size takes data below 0", With32(WavWithList(26, 1, 8000, 8, 100), 40, 1000), kNotStandard},
+      {"negative rate", With32(one_second, 24, static_cast<std::uint32_t>(-8000)), kNotStandard},
+      {"bits 0 without data", Wav(1, 8000, 0, 0), kNotStandard},
+      {"rate 0 without data", Wav(1, 0, 8, 0), kNotStandard},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WavHeader header = AnalyseWavHeader(c.bytes);
+    EXPECT_EQ(header.refusal, c.refusal);
+    if (c.refusal != kAccepted) continue;
+    EXPECT_EQ(header.sample_rate, c.sample_rate);
+    EXPECT_EQ(header.sample_frames, c.frames);
+    EXPECT_EQ(header.whole_seconds, c.seconds);
+    EXPECT_EQ(header.duration, c.duration);
+    Track alone;
+    alone.sample_rate = header.sample_rate;
+    alone.sample_frames = header.sample_frames;
+    EXPECT_EQ(SelectionFits(header.whole_seconds, std::span<const Track>(&alone, 1)), c.capacity == kFits);
+  }
+}
+
+// The same reader through real files: one file for each refusal text and one
+// it accepts, so the read, the lines, the prompt and the track's measures are
+// seen as the run sees them.
+TEST_F(WavHeaderTest, FileCasesOnePerRefusalText) {
   struct Case {
     std::string name;
     Bytes file;
@@ -148,29 +221,10 @@ TEST_F(WavHeaderTest, HeaderCases) {
   const Bytes one_second = Wav(1, 8000, 8, 8000);
   const std::vector<Case> cases = {
       {"canonical ten minutes", Wav(2, 44100, 16, 105'840'000), {}, 44100, 26'460'000, 600, "10:00"},
-      {"LIST chunk of 26 at 36", WavWithList(26, 2, 8000, 16, 64'000), {}, 8000, 16'000, 2, "00:02"},
-      {"fmt size 18", With32(one_second, 16, 18), kNotStandard},
-      {"fmt size 272", With32(one_second, 16, 272), {}, 8000, 8000, 1, "00:01"},
-      {"format tag 3", With16(one_second, 20, 3), kCompressed},
-      {"format tag 65534", With16(one_second, 20, 65'534), kCompressed},
-      {"6 channels", Wav(6, 44100, 16, 1200), kTooManyChannels},
-      {"6 channels with negative data size", With32(Wav(6, 44100, 16, 0), 4, 20), kTooManyChannels},
-      {"3 bytes", Bytes{'R', 'I', 'F'}, kNotStandard},
-      {"empty", Bytes{}, kNotStandard},
-      {"RIFX", With16(one_second, 2, 'F' | 'X' << 8), kNotStandard},
-      {"not WAVEfmt", With16(one_second, 14, 't' | '_' << 8), kNotStandard},
-      {"1001 bytes of 16-bit mono", Wav(1, 44100, 16, 1001), {}, 44100, 500.5f, 0, "00:00"},
-      {"16777217 24-bit stereo frames", Wav(2, 44100, 24, 100'663'302), {}, 44100, 16'777'216, 380, "06:20"},
-      {"channel count 0", With16(Wav(2, 44100, 16, 1200), 22, 0), kTooLong},
-      {"bits 0", Wav(2, 44100, 0, 1200), kTooLong},
-      {"rate 0", Wav(2, 0, 16, 1200), kTooLong},
-      // Lengths below 0 or undefined are refused rather than lowering the total.
-      {"RIFF size below 36", With32(one_second, 4, 20), kNotStandard},
-      {"RIFF size wraps to data end 0", With32(one_second, 4, 0xFFFF'FFF8), kNotStandard},
-      {"LIST size takes data below 0", With32(WavWithList(26, 1, 8000, 8, 100), 40, 1000), kNotStandard},
-      {"negative rate", With32(one_second, 24, static_cast<std::uint32_t>(-8000)), kNotStandard},
-      {"bits 0 without data", Wav(1, 8000, 0, 0), kNotStandard},
-      {"rate 0 without data", Wav(1, 0, 8, 0), kNotStandard},
+      {"fmt size 18", With32(one_second, 16, 18), kNotStandardLines},
+      {"format tag 3", With16(one_second, 20, 3), kCompressedLines},
+      {"6 channels", Wav(6, 44100, 16, 1200), kTooManyChannelsLines},
+      {"rate 0", Wav(2, 0, 16, 1200), kTooLongLines},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -192,7 +246,7 @@ TEST_F(WavHeaderTest, SecondFileFailingEndsTheRunWithItsLinesOnly) {
   const std::string second = Put("02 Bad.wav", Wav(6, 44100, 16, 1200));
   const RunResult result = ReadHeaders(first + " " + second);
   EXPECT_TRUE(result.prompt_shown);
-  EXPECT_EQ(Lines(), kTooManyChannels);
+  EXPECT_EQ(Lines(), kTooManyChannelsLines);
 }
 
 TEST_F(WavHeaderTest, MissingFileAnsweredNoEndsAtOnce) {
@@ -212,7 +266,7 @@ TEST_F(WavHeaderTest, MissingFileAnsweredYesIsCreatedEmptyAndRefused) {
   const RunResult result = ReadHeaders(path, {true});
   EXPECT_EQ(DialogNumbers(), std::vector<int>{kFileNotFound});
   EXPECT_TRUE(result.prompt_shown);
-  EXPECT_EQ(Lines(), kNotStandard);
+  EXPECT_EQ(Lines(), kNotStandardLines);
   ASSERT_TRUE(std::filesystem::exists(folder_.path() / "missing.wav"));
   EXPECT_EQ(std::filesystem::file_size(folder_.path() / "missing.wav"), 0u);
 }
@@ -226,7 +280,7 @@ TEST_F(WavHeaderTest, FailedReadDoesNotMeasureThePreviousFileAgain) {
       ReadHeaders(first + " " + ConverterPath(folder_.path() / "b.wav"), {true, true, true});
   EXPECT_EQ(DialogNumbers(), (std::vector<int>{kPermissionDenied, kPermissionDenied, kBadFileNameOrNumber}));
   EXPECT_TRUE(result.prompt_shown);
-  EXPECT_EQ(Lines(), kNotStandard);
+  EXPECT_EQ(Lines(), kNotStandardLines);
 }
 
 TEST_F(WavHeaderTest, NoTracksOpensNothingAndPasses) {
@@ -245,12 +299,12 @@ TEST_F(WavHeaderTest, CapacityOnRealFiles) {
   const std::string long_one = Put("long.wav", Wav(1, 8000, 8, 1000 * 8000));
   const std::string short_one = Put("short.wav", Wav(1, 8000, 8, 73 * 8000));
   EXPECT_TRUE(ReadHeaders(long_one + " " + short_one).prompt_shown);
-  EXPECT_EQ(Lines(), kTooLong);
+  EXPECT_EQ(Lines(), kTooLongLines);
 
   // 1072.9 s: whole seconds pass, but its 16,778,011 bytes do not fit.
   const std::string almost = Put("almost.wav", Wav(1, 8000, 8, 8'583'200));
   EXPECT_TRUE(ReadHeaders(almost).prompt_shown);
-  EXPECT_EQ(Lines(), kTooLong);
+  EXPECT_EQ(Lines(), kTooLongLines);
 }
 
 TEST_F(WavHeaderTest, DroppedFilesInFolderWithBlankAreMeasuredAndListed) {
