@@ -47,18 +47,19 @@ const Bytes kEmptyDirectory = Hex(
     "54 4F 52 4E 41 56 45 58 30 32 52 45 55 46 53 01 "
     "54 52 41 43 4B 49 4E 46 4F 53 00 00 20 00 00 00");
 
-struct TrackSpec {
+// What the directory holds of a track: its title and the bytes it takes.
+struct TitleAndSize {
   std::string title;
   std::int32_t size;
 };
 
-std::vector<Track> MakeTracks(const std::vector<TrackSpec>& specs) {
+std::vector<Track> MakeTracks(const std::vector<TitleAndSize>& titles_and_sizes) {
   std::vector<Track> tracks;
-  for (const TrackSpec& spec : specs) {
+  for (const TitleAndSize& title_and_size : titles_and_sizes) {
     Track track;
-    track.title = spec.title;
+    track.title = title_and_size.title;
     track.title.resize(kTitleLength, ' ');
-    track.size = spec.size;
+    track.size = title_and_size.size;
     tracks.push_back(track);
   }
   return tracks;
@@ -96,13 +97,15 @@ std::vector<int> ErrorNumbers(const InMemoryPlatform& run) {
 
 class ImageFileTest : public ::testing::Test {
  protected:
-  void SetTracks(const std::vector<TrackSpec>& specs, const std::string& folder) {
-    const std::vector<Track> tracks = MakeTracks(specs);
+  void SetTracks(const std::vector<TitleAndSize>& titles_and_sizes, const std::string& folder) {
+    const std::vector<Track> tracks = MakeTracks(titles_and_sizes);
     std::copy(tracks.begin(), tracks.end(), program_.tracks.begin());
     program_.track_count = static_cast<int>(tracks.size());
     program_.source_folder = folder;
   }
-  void SetTracks(const std::vector<TrackSpec>& specs) { SetTracks(specs, folder_.ConverterFolder()); }
+  void SetTracks(const std::vector<TitleAndSize>& titles_and_sizes) {
+    SetTracks(titles_and_sizes, folder_.ConverterFolder());
+  }
 
   testing::RunResult WriteImage() {
     return run_.Run([&](TextScreenPlatform&) { WriteImageDirectory(program_); });
@@ -153,9 +156,9 @@ TEST_F(ImageFileTest, NoTracksLeavesHeaderAndInfoEntryOnly) {
 }
 
 TEST_F(ImageFileTest, FourteenTracksFillTheDirectory) {
-  std::vector<TrackSpec> specs;
-  for (int number = 1; number <= kMaxTracks; ++number) specs.push_back({"Track", 1'000 * number});
-  SetTracks(specs);
+  std::vector<TitleAndSize> titles_and_sizes;
+  for (int number = 1; number <= kMaxTracks; ++number) titles_and_sizes.push_back({"Track", 1'000 * number});
+  SetTracks(titles_and_sizes);
   WriteImage();
   const Bytes image = Image();
   ExpectFreshImage(image);
@@ -330,8 +333,8 @@ TEST(ImageRecordsTest, TrackInfoEntryPointsAtTheInfoRecords) {
     EXPECT_EQ(Bytes(entry.begin(), entry.begin() + 10), Hex("54 52 41 43 4B 49 4E 46 4F 53"));
     EXPECT_EQ(Bytes(entry.begin() + 10, entry.end()), Hex(c.range)) << c.track_count;
 
-    std::vector<TrackSpec> specs(static_cast<std::size_t>(c.track_count), TrackSpec{"x", 15'638});
-    const Bytes directory = BuildDirectory(MakeTracks(specs));
+    const std::vector<TitleAndSize> titles_and_sizes(static_cast<std::size_t>(c.track_count), {"x", 15'638});
+    const Bytes directory = BuildDirectory(MakeTracks(titles_and_sizes));
     EXPECT_EQ(directory.size(), static_cast<std::size_t>(DataStart(c.track_count)));
     ExpectTracksChained(directory);
   }
