@@ -2,8 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/run_time_errors.h"
@@ -17,6 +20,22 @@ using testing::ConverterPath;
 using testing::InMemoryPlatform;
 using testing::TempFolder;
 
+std::vector<int> DialogNumbers(const InMemoryPlatform& run) {
+  std::vector<int> numbers;
+  for (const auto& dialog : run.host.dialogs()) numbers.push_back(dialog.error_number);
+  return numbers;
+}
+
+// An open that was refused must leave no descriptor on the file behind.
+bool SomeDescriptorRefersTo(const std::filesystem::path& file) {
+  const std::filesystem::path wanted = std::filesystem::canonical(file);
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code gone;  // a descriptor may close between listing and reading it
+    if (std::filesystem::read_symlink(entry.path(), gone) == wanted) return true;
+  }
+  return false;
+}
+
 // Runs one file operation with the dialog answered Yes, and returns the
 // error numbers the dialog showed.
 class FileServicesTest : public ::testing::Test {
@@ -27,9 +46,7 @@ class FileServicesTest : public ::testing::Test {
       steps(io);
       io.CloseAllFiles();
     });
-    std::vector<int> numbers;
-    for (const auto& dialog : run_.host.dialogs()) numbers.push_back(dialog.error_number);
-    return numbers;
+    return DialogNumbers(run_);
   }
 
   std::string PathOf(const std::string& name) const { return ConverterPath(folder_.path() / name); }
@@ -77,6 +94,120 @@ TEST_F(FileServicesTest, NumberNotOpenIsError52ForEveryOperation) {
     io.CloseFile(2);  // closing a number that is not open does nothing
   });
   EXPECT_EQ(errors, (std::vector<int>{52, 52, 52}));
+}
+
+// Files 1 and 2 are open on known contents, so an operation that reached
+// either of them through a bad number would show in a buffer, a length or
+// a file.
+TEST_F(FileServicesTest, NumberOutsideOneToTwoIsError52AndTouchesNoFile) {
+  const std::vector<std::uint8_t> one = {1, 1, 1};
+  const std::vector<std::uint8_t> two = {2, 2};
+  folder_.Write("present.bin", {3});
+  const std::vector<std::uint8_t> untouched(4, 0xEE);
+  std::vector<std::uint8_t> buffer = untouched;
+  const std::vector<std::uint8_t> bytes = {9, 9};
+  struct Operation {
+    const char* name;
+    std::function<void(TextScreenPlatform&, int number)> run;
+  };
+  const std::vector<Operation> operations = {
+      {"OpenFile for reading",
+       [&](TextScreenPlatform& io, int number) {
+         io.OpenFile(number, PathOf("present.bin"), OpenMode::kRead);
+         EXPECT_FALSE(SomeDescriptorRefersTo(folder_.path() / "present.bin"));
+       }},
+      {"OpenFile for reading and writing",
+       [&](TextScreenPlatform& io, int number) { io.OpenFile(number, PathOf("created.bin"), OpenMode::kReadWrite); }},
+      {"ReadAt", [&](TextScreenPlatform& io, int number) { io.ReadAt(number, 1, buffer); }},
+      {"WriteAt", [&](TextScreenPlatform& io, int number) { io.WriteAt(number, 1, bytes); }},
+      {"FileLength", [&](TextScreenPlatform& io, int number) { EXPECT_EQ(io.FileLength(number), 0); }},
+  };
+  for (const int number : {0, 3, -1}) {
+    for (const Operation& operation : operations) {
+      SCOPED_TRACE(std::string(operation.name) + " on number " + std::to_string(number));
+      folder_.Write("one.bin", one);
+      folder_.Write("two.bin", two);
+      InMemoryPlatform run;
+      run.host.AnswerDialogs({true});
+      run.Run([&](TextScreenPlatform& io) {
+        io.OpenFile(1, PathOf("one.bin"), OpenMode::kReadWrite);
+        io.OpenFile(2, PathOf("two.bin"), OpenMode::kReadWrite);
+        operation.run(io, number);
+        EXPECT_EQ(io.FileLength(1), 3);
+        EXPECT_EQ(io.FileLength(2), 2);
+      });
+      EXPECT_EQ(DialogNumbers(run), std::vector<int>{kBadFileNameOrNumber});
+      EXPECT_EQ(buffer, untouched);
+      EXPECT_EQ(folder_.Read("one.bin"), one);
+      EXPECT_EQ(folder_.Read("two.bin"), two);
+      EXPECT_FALSE(std::filesystem::remove(folder_.path() / "created.bin")) << "created.bin was created";
+    }
+  }
+}
+
+TEST_F(FileServicesTest, PositionBelowOneIsError5AndMovesNoByte) {
+  const std::vector<std::uint8_t> content = {1, 2, 3};
+  const std::vector<std::uint8_t> untouched(4, 0xEE);
+  std::vector<std::uint8_t> buffer = untouched;
+  const std::vector<std::uint8_t> bytes = {9, 9};
+  struct Operation {
+    const char* name;
+    std::function<void(TextScreenPlatform&, std::int64_t position)> run;
+  };
+  const std::vector<Operation> operations = {
+      {"ReadAt", [&](TextScreenPlatform& io, std::int64_t position) { io.ReadAt(1, position, buffer); }},
+      {"WriteAt", [&](TextScreenPlatform& io, std::int64_t position) { io.WriteAt(1, position, bytes); }},
+  };
+  for (const std::int64_t position : {0, -5}) {
+    for (const Operation& operation : operations) {
+      SCOPED_TRACE(std::string(operation.name) + " at position " + std::to_string(position));
+      folder_.Write("data.bin", content);
+      InMemoryPlatform run;
+      run.host.AnswerDialogs({true});
+      run.Run([&](TextScreenPlatform& io) {
+        io.OpenFile(1, PathOf("data.bin"), OpenMode::kReadWrite);
+        operation.run(io, position);
+      });
+      EXPECT_EQ(DialogNumbers(run), std::vector<int>{kIllegalFunctionCall});
+      EXPECT_EQ(buffer, untouched);
+      EXPECT_EQ(folder_.Read("data.bin"), content);
+    }
+  }
+}
+
+// Only the first error a step raises reaches the dialog; a later one of the
+// same step is dropped, not kept for the next check point.
+TEST_F(FileServicesTest, FirstErrorOfAStepWins) {
+  std::vector<std::uint8_t> buffer(4);
+  struct Case {
+    const char* name;
+    std::function<void(TextScreenPlatform&)> step;
+  };
+  const std::vector<Case> cases = {
+      {"two raised errors",
+       [](TextScreenPlatform& io) {
+         io.RaiseError(kPathNotFound);
+         io.RaiseError(kBadFileNameOrNumber);
+         io.CheckPoint();
+       }},
+      {"a raised error, then an operation that fails",
+       [&](TextScreenPlatform& io) {
+         io.RaiseError(kPathNotFound);
+         io.ReadAt(3, 1, buffer);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InMemoryPlatform run;
+    run.host.AnswerDialogs({true, true});
+    run.Run([&](TextScreenPlatform& io) {
+      c.step(io);
+      io.CheckPoint();
+    });
+    ASSERT_EQ(run.host.dialogs().size(), 1u);
+    EXPECT_EQ(run.host.dialogs()[0].error_number, kPathNotFound);
+    EXPECT_EQ(run.host.dialogs()[0].text, ErrorText(kPathNotFound));
+  }
 }
 
 TEST_F(FileServicesTest, ReadFillsWholeBufferWithZerosPastTheEnd) {
