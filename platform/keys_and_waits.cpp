@@ -99,7 +99,7 @@ void TextScreenPlatform::SleepSeconds(int seconds) {
   CheckPoint();
 }
 
-void TextScreenPlatform::EndProgram() {
+void TextScreenPlatform::EndAtClosingPrompt() {
   CloseAllFiles();
   screen_.WriteRow(kPromptRow, kPromptText);
   keys_.Clear();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,7 +44,10 @@ class Platform {
   // between steps that make no platform call.
   virtual void CheckPoint() = 0;
   // Closing prompt on row 25; ends the program after a key.
-  [[noreturn]] virtual void EndProgram() = 0;
+  [[noreturn]] void EndProgram() {
+    EndAtClosingPrompt();
+    std::terminate();  // not reached: the platform ends the program there
+  }
   // True when the last operation raised an error that was answered Yes:
   // the converter counts a test whose evaluation failed as met.
   virtual bool LastStepFailed() const = 0;
@@ -61,6 +65,11 @@ class Platform {
 
   // --- Command line ---
   virtual const std::string& CommandLineText() const = 0;
+
+ protected:
+  // The closing prompt; never returns. A noreturn call through a virtual
+  // function is not known as one, hence the wrapper above.
+  [[noreturn]] virtual void EndAtClosingPrompt() = 0;
 };
 
 }  // namespace tornavex

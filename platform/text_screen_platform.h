@@ -58,7 +58,6 @@ class TextScreenPlatform final : public Platform {
   std::string ReadKey() override;
   void SleepSeconds(int seconds) override;
   void CheckPoint() override;
-  [[noreturn]] void EndProgram() override;
   bool LastStepFailed() const override { return last_step_failed_; }
 
   void OpenFile(int number, std::string_view path, OpenMode mode) override;
@@ -91,6 +90,9 @@ class TextScreenPlatform final : public Platform {
   void RequestStop() { stop_requested_.store(true, std::memory_order_release); }
   bool StopRequested() const { return stop_requested_.load(std::memory_order_acquire); }
   bool PauseRequested() const { return pause_requested_.load(std::memory_order_acquire); }
+
+ protected:
+  [[noreturn]] void EndAtClosingPrompt() override;
 
  private:
   struct OpenedFile {
