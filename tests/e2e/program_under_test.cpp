@@ -120,6 +120,12 @@ UserIds NobodyIds() {
   return {user->pw_uid, user->pw_gid};
 }
 
+std::string WhyNotAsNobody() {
+  if (::geteuid() != 0) return "running the program as the user \"nobody\" needs root";
+  if (::getpwnam("nobody") == nullptr) return "there is no user \"nobody\" to run the program as";
+  return "";
+}
+
 ProgramUnderTest::ProgramUnderTest(std::filesystem::path executable) : executable_(std::move(executable)) {
   std::string pattern = (std::filesystem::temp_directory_path() / "tornavex-e2e-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

@@ -17,8 +17,9 @@
 //   4. End with ExpectExitCode(0), or WaitForExit() for the code itself;
 //      the destructor kills a program still running.
 // Tests of what an unprivileged user meets (a folder the program may not
-// write, a file it may not read) call RunAsNobody() before Start(): the tests
-// run as root, whom no permission stops.
+// write, a file it may not read) call RunAsNobody() before Start(), as root
+// is stopped by no permission. Switching users needs root, so such a test
+// first asks WhyNotAsNobody() and skips with its answer.
 // Every wait has a timeout; on one the harness throws, and the message
 // holds what the screen showed, which gtest prints as the failure.
 #pragma once
@@ -56,6 +57,8 @@ struct UserIds {
   gid_t gid = 0;
 };
 UserIds NobodyIds();
+// Why the program cannot be run as "nobody" here, or "" when it can.
+std::string WhyNotAsNobody();
 
 struct DialogView {
   std::string title;

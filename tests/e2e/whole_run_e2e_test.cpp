@@ -259,12 +259,15 @@ void WaitForRowStarting(ProgramUnderTest& program, const std::string& text,
   }
 }
 
+// As a shell looks a command up: a folder on PATH that cannot be read is
+// passed over.
 fs::path FindSox() {
   const char* path = std::getenv("PATH");
   std::istringstream folders(path == nullptr ? "" : path);
   for (std::string folder; std::getline(folders, folder, ':');) {
     const fs::path candidate = fs::path(folder.empty() ? "." : folder) / "sox";
-    if (fs::is_regular_file(candidate) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    std::error_code unreadable;
+    if (fs::is_regular_file(candidate, unreadable) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return {};
 }
