@@ -292,7 +292,7 @@ bool RunWindow(const char* argv0, WindowState& window) {
   glutInitWindowSize(kWindowWidth, kWindowHeight);
   glutInitWindowPosition(0, 0);
   glutCreateWindow("Untitled");
-  window.side.Watch(glXGetCurrentDrawable());
+  window.side.Watch(glXGetCurrentDrawable(), glXGetCurrentDisplay());
   window.renderer.Prepare();
 
   g_window = &window;
