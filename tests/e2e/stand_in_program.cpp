@@ -7,11 +7,11 @@
 //   out-of-memory  runs out of memory
 //   keys           row 1 counts ticks, row 2 the keys read; each key read is
 //                  printed from row 4 on as its bytes in hex; "q" ends
-#include <chrono>
+#include <poll.h>
+
 #include <cstdio>
 #include <new>
 #include <string>
-#include <thread>
 
 #include "platform/platform.h"
 #include "platform/window/window_platform.h"
@@ -50,7 +50,9 @@ std::string Hex(const std::string& key) {
       io.LocateCursor(key_row++, 1);
       io.PrintItem(Hex(key));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Not sleep_for, which the platform's waits use: a test tells by the
+    // system call that the converter sleeps here and not in a pause.
+    ::poll(nullptr, 0, 20);
   }
 }
 
