@@ -9,13 +9,6 @@
 #include "platform/window/keys.h"
 
 namespace tornavex {
-namespace {
-
-// freeglut delivers a key within one pass of its loop, a frame at most;
-// a pause that waits far longer waits for a press it will never deliver.
-constexpr auto kLongestKeyWait = std::chrono::milliseconds(300);
-
-}  // namespace
 
 std::unique_ptr<SideConnection> SideConnection::Open() {
   Display* display = XOpenDisplay(nullptr);
@@ -25,8 +18,9 @@ std::unique_ptr<SideConnection> SideConnection::Open() {
 
 SideConnection::~SideConnection() { XCloseDisplay(display_); }
 
-void SideConnection::Watch(Window window) {
+void SideConnection::Watch(Window window, Display* freeglut) {
   watched_ = window;
+  freeglut_ = freeglut;
   XSelectInput(display_, window, KeyPressMask);
   long pid = static_cast<long>(::getpid());
   XChangeProperty(display_, window, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
@@ -35,14 +29,16 @@ void SideConnection::Watch(Window window) {
 }
 
 void SideConnection::Serve(TextScreenPlatform& platform, MessageBox* box) {
+  ++passes_;
   TakeEvents(platform, box);
-  ReleasePauses(platform, true);
+  ReleasePauses(platform);
+  ReleasePausesFreeglutHasPassed(platform);
 }
 
 void SideConnection::BeforeDeliveredKey(TextScreenPlatform& platform, MessageBox* box) {
   XSync(display_, False);
   TakeEvents(platform, box);
-  ReleasePauses(platform, false);
+  ReleasePauses(platform);
 }
 
 void SideConnection::AfterDeliveredKey(TextScreenPlatform& platform) {
@@ -50,7 +46,7 @@ void SideConnection::AfterDeliveredKey(TextScreenPlatform& platform) {
   // here, so one it delivers that was not counted here cannot let a later
   // pause jump ahead of the keys pressed before it.
   keys_delivered_ = std::min(keys_delivered_ + 1, keys_for_freeglut_);
-  ReleasePauses(platform, false);
+  ReleasePauses(platform);
 }
 
 void SideConnection::TakeEvents(TextScreenPlatform& platform, MessageBox* box) {
@@ -77,7 +73,7 @@ void SideConnection::TakeKeyPress(XKeyEvent& press, TextScreenPlatform& platform
       platform.RequestStop();
       return;
     case BreakKeyAction::kPause:
-      held_pauses_.push_back({keys_for_freeglut_, Clock::now()});
+      held_pauses_.push_back({keys_for_freeglut_});
       return;
     case BreakKeyAction::kNone:
       break;
@@ -88,19 +84,41 @@ void SideConnection::TakeKeyPress(XKeyEvent& press, TextScreenPlatform& platform
   if (FreeglutReportsPress(looked_up, length > 0)) ++keys_for_freeglut_;
 }
 
-void SideConnection::ReleasePauses(TextScreenPlatform& platform, bool give_up_on_late_keys) {
-  const Clock::time_point now = Clock::now();
-  while (!held_pauses_.empty()) {
-    const HeldPause& pause = held_pauses_.front();
-    if (pause.keys_before > keys_delivered_) {
-      if (!give_up_on_late_keys || now - pause.seen < kLongestKeyWait) return;
-      // The presses it waited for count as lost, or every later pause
-      // would wait for them too.
-      keys_delivered_ = pause.keys_before;
-    }
+void SideConnection::ReleasePauses(TextScreenPlatform& platform) {
+  while (!held_pauses_.empty() && held_pauses_.front().keys_before <= keys_delivered_) {
     platform.RequestPause();
     held_pauses_.pop_front();
   }
+}
+
+// A pause still held waits for a press counted here that freeglut has not
+// delivered: either it is still on its way through freeglut's connection,
+// or freeglut passes it over, so that it never comes. Which one is told by
+// events alone, never by a clock, so a slow machine only makes the wait
+// longer: freeglut handles its connection's events in the server's order,
+// and in every pass all that it has read. A round trip on that connection
+// reads in every event sent before it, so once the pass after the round
+// trip is over, freeglut has handled the pause and every press before it.
+void SideConnection::ReleasePausesFreeglutHasPassed(TextScreenPlatform& platform) {
+  while (!held_pauses_.empty()) {
+    const HeldPause& pause = held_pauses_.front();
+    if (pause.caught_up_in_pass == 0 || pause.caught_up_in_pass == passes_) break;
+    // The presses it waited for count as lost, or every later pause would
+    // wait for them too.
+    keys_delivered_ = std::max(keys_delivered_, pause.keys_before);
+    platform.RequestPause();
+    held_pauses_.pop_front();
+  }
+  bool behind = false;
+  for (HeldPause& pause : held_pauses_) {
+    if (pause.caught_up_in_pass == 0) {
+      pause.caught_up_in_pass = passes_;
+      behind = true;
+    }
+  }
+  // Serve comes after freeglut's events in each pass, so the events read
+  // here are handled before the next Serve.
+  if (behind) XSync(freeglut_, False);
 }
 
 }  // namespace tornavex

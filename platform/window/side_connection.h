@@ -6,7 +6,6 @@
 
 #include <X11/Xlib.h>
 
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -25,15 +24,17 @@ class SideConnection {
   SideConnection& operator=(const SideConnection&) = delete;
 
   Display* display() const { return display_; }
-  // Watches the program's window for the break keys and names the process
-  // on it, so a window manager (or a test) can tell whose window it is.
-  void Watch(Window window);
+  // Watches the program's window, which freeglut made on its connection
+  // `freeglut`, for the break keys and names the process on it, so a
+  // window manager (or a test) can tell whose window it is.
+  void Watch(Window window, Display* freeglut);
   Window watched() const { return watched_; }
 
   // Handles every event that has arrived: break keys go to the platform,
   // the rest to the open message box. A stop takes effect at once; a pause
-  // only once freeglut has delivered every key pressed before it, or once
-  // it has waited long enough for a key that freeglut never delivers.
+  // once freeglut has delivered every key pressed before it. Called once in
+  // every pass of freeglut's loop, after freeglut has handled all the
+  // events it had read.
   void Serve(TextScreenPlatform& platform, MessageBox* box);
   // freeglut's half of the order, around each key it delivers. Before the
   // key: a round trip brings in every press up to it, so a pause pressed
@@ -43,18 +44,21 @@ class SideConnection {
   void AfterDeliveredKey(TextScreenPlatform& platform);
 
  private:
-  using Clock = std::chrono::steady_clock;
   struct HeldPause {
     std::uint64_t keys_before;  // presses for freeglut ahead of it
-    Clock::time_point seen;
+    // The pass of freeglut's loop in which freeglut's connection read every
+    // event up to the pause; 0 while it has not.
+    std::uint64_t caught_up_in_pass = 0;
   };
 
   explicit SideConnection(Display* display) : display_(display) {}
   void TakeEvents(TextScreenPlatform& platform, MessageBox* box);
   void TakeKeyPress(XKeyEvent& press, TextScreenPlatform& platform);
-  void ReleasePauses(TextScreenPlatform& platform, bool give_up_on_late_keys);
+  void ReleasePauses(TextScreenPlatform& platform);
+  void ReleasePausesFreeglutHasPassed(TextScreenPlatform& platform);
 
   Display* display_;
+  Display* freeglut_ = nullptr;
   Window watched_ = 0;
   // Both sides see the window's presses in the server's order: counting
   // the presses that freeglut will deliver here, and those it has
@@ -62,6 +66,7 @@ class SideConnection {
   std::uint64_t keys_for_freeglut_ = 0;
   std::uint64_t keys_delivered_ = 0;
   std::deque<HeldPause> held_pauses_;
+  std::uint64_t passes_ = 0;
 };
 
 }  // namespace tornavex

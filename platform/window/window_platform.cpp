@@ -1,6 +1,7 @@
 #include "platform/window/window_platform.h"
 
 #include <X11/Xlib.h>
+#include <pthread.h>
 
 #include <GL/glew.h>
 // After glew.h, which must come first.
@@ -303,7 +304,7 @@ bool RunWindow(const char* argv0, WindowState& window) {
   glutInitWindowSize(kWindowWidth, kWindowHeight);
   glutInitWindowPosition(0, 0);
   glutCreateWindow("Untitled");
-  window.side.Watch(glXGetCurrentDrawable());
+  window.side.Watch(glXGetCurrentDrawable(), glXGetCurrentDisplay());
   window.renderer.Prepare();
 
   g_window = &window;
@@ -341,6 +342,8 @@ int RunWindowProgram(int argc, char** argv, const std::function<void(TextScreenP
   std::atomic<int> exit_code{0};
   std::atomic<bool> converter_done{false};
   std::thread converter([&] {
+    // So that a debugger, top or a test can tell it from the window's thread.
+    pthread_setname_np(pthread_self(), "converter");
     exit_code.store(platform.Run(converter_main), std::memory_order_relaxed);
     converter_done.store(true, std::memory_order_release);
   });

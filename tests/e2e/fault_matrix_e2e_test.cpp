@@ -387,6 +387,7 @@ TEST(FaultMatrixE2e, FirstItemsFolderMissing) {
 // there is read-only (the open falls back to reading, and the zero fill is
 // 75). Either way nothing on disk changes.
 TEST(FaultMatrixE2e, ImageTheUserMayNotWrite) {
+  if (const std::string why = WhyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
   const struct {
     const char* name;
     bool older_image;
@@ -470,6 +471,7 @@ TEST(FaultMatrixE2e, FullDiskWhileTheImageIsWritten) {
 // that track becomes silence and the run ends normally. The file itself is
 // left as it was.
 TEST(FaultMatrixE2e, ResampledFileTheUserMayNotRead) {
+  if (const std::string why = WhyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
   for (bool yes : {false, true}) {
     ForCase(yes ? "Yes" : "No", [&] {
       ProgramUnderTest program;

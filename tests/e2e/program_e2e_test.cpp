@@ -2,8 +2,8 @@
 // dialog, read back from its window.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/program_under_test.h"
@@ -65,8 +65,13 @@ TEST(ProgramE2e, KeyAfterPauseIsSwallowedAndTheNextOneEnds) {
   StartAtUsagePrompt(program);
   program.PressPause();
   program.PressKeys("1");
-  // Were "1" queued, the prompt would have ended the program by now.
-  std::this_thread::sleep_for(600ms);
+  program.WaitUntilInputHandled();
+  // Once the prompt has looked at the keys again, a queued "1" would have
+  // ended the program.
+  const std::uint64_t sleeps = program.Converter().sleeps;
+  program.WaitForConverter(
+      [&](const testing::ThreadState& state) { return state.InTimedSleep() && state.sleeps > sleeps; },
+      "sleep at the prompt after the key");
   EXPECT_TRUE(program.Running());
   EXPECT_EQ(program.Row(25), kPrompt);
   program.PressKeys("2");
@@ -115,7 +120,7 @@ TEST(ProgramE2e, WithoutADisplayOrOpenGlItSaysSoAndEndsWithAnError) {
     SCOPED_TRACE(c.says);
     ProgramUnderTest program;
     program.Start({}, {}, c.display);
-    EXPECT_EQ(program.WaitForExit(10s), c.exit_code);
+    EXPECT_EQ(program.WaitForExit(), c.exit_code);
     EXPECT_NE(program.StandardError().find(c.says), std::string::npos) << program.StandardError();
   }
 }

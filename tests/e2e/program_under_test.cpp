@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,6 +121,12 @@ UserIds NobodyIds() {
   return {user->pw_uid, user->pw_gid};
 }
 
+std::string WhyNotAsNobody() {
+  if (::geteuid() != 0) return "running the program as the user \"nobody\" needs root";
+  if (::getpwnam("nobody") == nullptr) return "there is no user \"nobody\" to run the program as";
+  return "";
+}
+
 ProgramUnderTest::ProgramUnderTest(std::filesystem::path executable) : executable_(std::move(executable)) {
   std::string pattern = (std::filesystem::temp_directory_path() / "tornavex-e2e-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -182,6 +189,7 @@ void ProgramUnderTest::Start(const std::vector<std::string>& arguments,
   const std::string folder = folder_.string();
   // Looked up before the fork: the child may only make plain system calls.
   const UserIds user = as_nobody_ ? NobodyIds() : UserIds{};
+  converter_thread_ = 0;
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
@@ -336,6 +344,48 @@ void ProgramUnderTest::WaitForRow(int row, const std::string& text, std::chrono:
       throw std::runtime_error("row " + std::to_string(row) + " never read \"" + text + "\"\n" + Describe());
     }
     std::this_thread::sleep_for(kPoll);
+  }
+}
+
+void ProgramUnderTest::WaitUntilInputHandled() {
+  driver().Sync();
+  const std::uint64_t sleeps = testing::LookAt(pid_, pid_).sleeps;
+  // freeglut's loop goes to sleep in select() only when no event is left to
+  // handle; a sleep there that began after the input had arrived means that
+  // the input has been handled. (Waits for replies of the X server use
+  // poll(), waits for locks futex().)
+  try {
+    testing::WaitForThread(
+        pid_, pid_,
+        [&](const testing::ThreadState& state) {
+          return state.sleeps > sleeps &&
+                 (state.sleeping_in == SYS_select || state.sleeping_in == SYS_pselect6);
+        },
+        "sleep of the window's event loop after the input");
+  } catch (const std::runtime_error& error) {
+    throw std::runtime_error(std::string(error.what()) + "\n" + Describe());
+  }
+}
+
+pid_t ProgramUnderTest::ConverterThread() {
+  if (converter_thread_ != 0) return converter_thread_;
+  const auto deadline = Clock::now() + 60s;
+  while ((converter_thread_ = testing::ThreadNamed(pid_, "converter")) == 0) {
+    if (!Running()) throw std::runtime_error("the program ended before its converter's thread was seen");
+    if (Clock::now() > deadline) throw std::runtime_error("no thread named \"converter\" in the program");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return converter_thread_;
+}
+
+testing::ThreadState ProgramUnderTest::Converter() { return testing::LookAt(pid_, ConverterThread()); }
+
+testing::ThreadState ProgramUnderTest::WaitForConverter(
+    const std::function<bool(const testing::ThreadState&)>& seen, const std::string& what) {
+  try {
+    return testing::WaitForThread(pid_, ConverterThread(), seen, what);
+  } catch (const std::runtime_error& error) {
+    throw std::runtime_error(std::string(error.what()) + "\n" + Describe());
   }
 }
 

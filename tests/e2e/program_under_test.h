@@ -16,22 +16,32 @@
 //      CloseWindow() closes the window as its close button would.
 //   4. End with ExpectExitCode(0), or WaitForExit() for the code itself;
 //      the destructor kills a program still running.
+// A check that something did NOT happen first waits until the program has
+// been where it could have happened, never for a fixed time:
+// WaitUntilInputHandled() after keys, WaitForConverter() for the thread
+// that runs the converter (asleep in one of the platform's waits, it has
+// looked at its keys, files and flags).
 // Tests of what an unprivileged user meets (a folder the program may not
-// write, a file it may not read) call RunAsNobody() before Start(): the tests
-// run as root, whom no permission stops.
-// Every wait has a timeout; on one the harness throws, and the message
-// holds what the screen showed, which gtest prints as the failure.
+// write, a file it may not read) call RunAsNobody() before Start(), as root
+// is stopped by no permission. Switching users needs root, so such a test
+// first asks WhyNotAsNobody() and skips with its answer.
+// Every wait has a timeout, long enough that only a program gone wrong
+// meets it, even in a sanitizer build on a small busy machine; on one the
+// harness throws, and the message holds what the screen showed, which
+// gtest prints as the failure.
 #pragma once
 
 #include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/x_driver.h"
+#include "tests/support/thread_watch.h"
 
 namespace tornavex::e2e {
 
@@ -56,6 +66,8 @@ struct UserIds {
   gid_t gid = 0;
 };
 UserIds NobodyIds();
+// Why the program cannot be run as "nobody" here, or "" when it can.
+std::string WhyNotAsNobody();
 
 struct DialogView {
   std::string title;
@@ -86,7 +98,7 @@ class ProgramUnderTest {
   void StartAndWaitForWindow(const std::vector<std::string>& arguments = {},
                              const std::vector<std::string>& extra_environment = {});
 
-  void WaitForWindow(std::chrono::milliseconds timeout = 30s);
+  void WaitForWindow(std::chrono::milliseconds timeout = 60s);
   // The 25 rows of 80 characters; throws when a cell matches no glyph.
   std::vector<std::string> ScreenRows();
   // A row (1 to 25) without trailing blanks.
@@ -95,9 +107,20 @@ class ProgramUnderTest {
   // above the box (Xvfb has no window manager to keep the box on top) and
   // read once it has been drawn again. The box stays open; AnswerDialog
   // raises it again.
-  std::vector<std::string> ScreenRowsBehindDialog(std::chrono::milliseconds timeout = 10s);
+  std::vector<std::string> ScreenRowsBehindDialog(std::chrono::milliseconds timeout = 60s);
   // Waits until the row, without trailing blanks, reads exactly text.
-  void WaitForRow(int row, const std::string& text, std::chrono::milliseconds timeout = 20s);
+  void WaitForRow(int row, const std::string& text, std::chrono::milliseconds timeout = 60s);
+
+  // Waits until the window has handled every key and other input sent to
+  // it so far: freeglut sleeps for events only once it has handled all it
+  // has received.
+  void WaitUntilInputHandled();
+  // The thread that runs the converter, as /proc shows it now.
+  testing::ThreadState Converter();
+  // Looks at that thread until `seen` holds; throws, naming `what`, when
+  // it ends first or only a program gone wrong would take that long.
+  testing::ThreadState WaitForConverter(const std::function<bool(const testing::ThreadState&)>& seen,
+                                        const std::string& what);
 
   void PressKeys(const std::string& text);
   void PressKeySym(unsigned long keysym, bool control = false);
@@ -108,7 +131,7 @@ class ProgramUnderTest {
   // Waits for a box with exactly this title and reads it; a box already
   // answered with AnswerDialog does not count, so that the next box of the
   // same title can be waited for while the last one is still going.
-  DialogView WaitForDialog(const std::string& title, std::chrono::milliseconds timeout = 20s);
+  DialogView WaitForDialog(const std::string& title, std::chrono::milliseconds timeout = 60s);
   // Answers the open box by its letter key: Yes or No.
   void AnswerDialog(bool yes);
   void PressDialogKeys(const std::string& text);
@@ -120,15 +143,16 @@ class ProgramUnderTest {
   // The process id of the program last started, for a look into /proc.
   pid_t pid() const { return pid_; }
   // The exit code; throws when the program does not end in time.
-  int WaitForExit(std::chrono::milliseconds timeout = 20s);
+  int WaitForExit(std::chrono::milliseconds timeout = 60s);
   // WaitForExit, throwing with the program's standard error on another code.
-  void ExpectExitCode(int expected, std::chrono::milliseconds timeout = 20s);
+  void ExpectExitCode(int expected, std::chrono::milliseconds timeout = 60s);
   std::string StandardError() const;
   // Names in folder() other than the program's own copy.
   std::vector<std::string> FilesMade() const;
 
  private:
   XDriver& driver();
+  pid_t ConverterThread();
   XWindow MainWindow();
   XWindow Dialog();
   std::string Describe();
@@ -144,6 +168,7 @@ class ProgramUnderTest {
   XWindow dialog_ = 0;
   XWindow answered_dialog_ = 0;
   bool as_nobody_ = false;
+  pid_t converter_thread_ = 0;
   std::string dialog_title_;
 };
 

@@ -7,17 +7,11 @@
 //   out-of-memory  runs out of memory
 //   keys           row 1 counts ticks, row 2 the keys read; each key read is
 //                  printed from row 4 on as its bytes in hex; "q" ends
-//   blocked        prints "Blocked", then blocks in a system call that no
-//                  stop can end (opening a FIFO that nobody writes to)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <poll.h>
 
-#include <chrono>
 #include <cstdio>
 #include <new>
 #include <string>
-#include <thread>
 
 #include "platform/text_screen_platform.h"
 #include "platform/window/window_platform.h"
@@ -56,7 +50,9 @@ std::string Hex(const std::string& key) {
       io.LocateCursor(key_row++, 1);
       io.PrintItem(Hex(key));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Not sleep_for, which the platform's waits use: a test tells by the
+    // system call that the converter sleeps here and not in a pause.
+    ::poll(nullptr, 0, 20);
   }
 }
 
@@ -73,12 +69,6 @@ void RunScript(TextScreenPlatform& io) {
     throw std::bad_alloc();
   } else if (script == "keys") {
     EchoKeys(io);
-  } else if (script == "blocked") {
-    io.PrintLine("Blocked");
-    ::mkfifo("blocking.fifo", 0600);
-    const int fd = ::open("blocking.fifo", O_RDONLY);
-    if (fd >= 0) ::close(fd);
-    io.PrintLine("Not blocked");
   } else {
     io.PrintLine("Stand-in");
   }

@@ -243,7 +243,7 @@ void ExpectScreen(const std::vector<std::string>& actual, const std::vector<std:
 
 // Waits until some row starts with `text`.
 void WaitForRowStarting(ProgramUnderTest& program, const std::string& text,
-                        std::chrono::milliseconds timeout = 20s) {
+                        std::chrono::milliseconds timeout = 60s) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (true) {
     try {
@@ -262,12 +262,15 @@ void WaitForRowStarting(ProgramUnderTest& program, const std::string& text,
   }
 }
 
+// As a shell looks a command up: a folder on PATH that cannot be read is
+// passed over.
 fs::path FindSox() {
   const char* path = std::getenv("PATH");
   std::istringstream folders(path == nullptr ? "" : path);
   for (std::string folder; std::getline(folders, folder, ':');) {
     const fs::path candidate = fs::path(folder.empty() ? "." : folder) / "sox";
-    if (fs::is_regular_file(candidate) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    std::error_code unreadable;
+    if (fs::is_regular_file(candidate, unreadable) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return {};
 }
@@ -397,15 +400,23 @@ TEST(WholeRunE2e, WaitMovesOnAsTheRawFilesAppearAndKeysTypedMeanwhileAnswerTheQu
   const std::vector<std::string> waiting =
       ScreenAfter(Joined({kStartLines, TrackList(listed), kInstructions}), false);
 
-  // Without its files the wait goes on, round after round.
-  std::this_thread::sleep_for(2s);
+  // Without its files the converter waits: asleep in its wait, it has
+  // looked for them.
+  program.WaitForConverter(&testing::ThreadState::InTimedSleep, "sleep in the wait for the files");
   ExpectScreen(program.ScreenRows(), waiting);
 
-  // The answers wait in the key queue; a key ends only the current second.
-  program.PressKeys("21");
+  // The answers wait in the key queue; a key ends only the current second,
+  // after which the files are looked for again. At most the poll under way
+  // when the keys came is left of that second: a second sleep after it is
+  // one of the next second, after the look for the files.
   const Bytes raw_two = RawSamples(25'000, 2);
   WriteAtOnce(folder / "02 Zwei.raw", raw_two);
-  std::this_thread::sleep_for(1500ms);
+  program.PressKeys("21");
+  program.WaitUntilInputHandled();
+  const std::uint64_t sleeps = program.Converter().sleeps;
+  program.WaitForConverter(
+      [&](const testing::ThreadState& state) { return state.InTimedSleep() && state.sleeps >= sleeps + 2; },
+      "sleep in the next second of the wait");
   {
     SCOPED_TRACE("with only track 2's file");
     ExpectScreen(program.ScreenRows(), waiting);
@@ -413,7 +424,7 @@ TEST(WholeRunE2e, WaitMovesOnAsTheRawFilesAppearAndKeysTypedMeanwhileAnswerTheQu
 
   const Bytes raw_one = RawSamples(15'638, 1);
   WriteAtOnce(folder / "01 Eins.raw", raw_one);
-  program.WaitForRow(25, kPrompt, 10s);
+  program.WaitForRow(25, kPrompt);
   ExpectScreen(program.ScreenRows(), ScreenAfter(Joined({kStartLines,
                                                          TrackList(listed),
                                                          kInstructions,
@@ -440,7 +451,7 @@ TEST(WholeRunE2e, ClosingTheWindowDuringTheWaitLeavesTheDirectoryAndZeros) {
   WriteAtOnce(folder / "Zugabe.raw", RawSamples(23'457, 5));
   program.StartAndWaitForWindow({(folder / "01 Vorspiel.wav").string(), (folder / "Zugabe.wav").string()});
   program.WaitForRow(16, kInstructions.back());
-  std::this_thread::sleep_for(500ms);
+  program.WaitForConverter(&testing::ThreadState::InTimedSleep, "sleep in the wait for track 1's file");
 
   program.CloseWindow();
   program.ExpectExitCode(0);

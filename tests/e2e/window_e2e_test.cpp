@@ -3,9 +3,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/program_under_test.h"
@@ -44,32 +42,15 @@ TEST(WindowE2e, KeysReachTheConverterAsCharactersOrScanCodes) {
   program.ExpectExitCode(0);
 }
 
-// The stand-in's ticks on row 1 stand still once a pause holds the
-// converter at its next check point. Gives the row that stood still, or
-// nothing when the ticks never stopped.
-std::optional<std::string> TicksOnceHeld(ProgramUnderTest& program) {
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  std::string last = program.Row(1);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(250ms);
-    const std::string now = program.Row(1);
-    if (now != last) {
-      last = now;
-      continue;
-    }
-    std::this_thread::sleep_for(400ms);
-    last = program.Row(1);
-    if (last == now) return now;
-  }
-  return std::nullopt;
+// The stand-in's converter sleeps in poll() between its ticks, so asleep
+// in a timed sleep it is held in the platform's pause.
+testing::ThreadState WaitUntilHeld(ProgramUnderTest& program) {
+  return program.WaitForConverter(&testing::ThreadState::InTimedSleep, "sleep in the pause");
 }
 
-void WaitForTicksToMove(ProgramUnderTest& program, const std::string& held) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (program.Row(1) == held) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the converter did not go on after the key";
-    std::this_thread::sleep_for(20ms);
-  }
+// Back in its own sleep between ticks, it has left the pause.
+void WaitUntilGoingOn(ProgramUnderTest& program) {
+  program.WaitForConverter(&testing::ThreadState::WaitingForInput, "sleep between ticks after the pause");
 }
 
 TEST(WindowE2e, PauseHoldsTheConverterUntilAKeyThatIsSwallowed) {
@@ -77,15 +58,19 @@ TEST(WindowE2e, PauseHoldsTheConverterUntilAKeyThatIsSwallowed) {
   program.StartAndWaitForWindow({"keys"});
   program.WaitForRow(2, "Keys read 0");
   program.PressPause();
-  const std::optional<std::string> held = TicksOnceHeld(program);
-  ASSERT_TRUE(held) << "the ticks went on during the pause";
+  const testing::ThreadState held = WaitUntilHeld(program);
+  // Woken since, it found the pause still on and slept again instead of
+  // going on with its ticks.
+  program.WaitForConverter(
+      [&](const testing::ThreadState& state) { return state.InTimedSleep() && state.sleeps > held.sleeps; },
+      "second sleep in the pause");
 
   program.PressKeys("x");
-  WaitForTicksToMove(program, *held);
-  EXPECT_EQ(program.Row(2), "Keys read 0") << "the key that ended the pause was queued";
-
+  WaitUntilGoingOn(program);
   program.PressKeys("y");
+  // Had the key that ended the pause been queued, its code 78 would stand here.
   program.WaitForRow(4, "79");
+  program.WaitForRow(2, "Keys read 1");
   program.PressCtrlBreak();
   program.ExpectExitCode(0);
 }
@@ -114,14 +99,14 @@ TEST(WindowE2e, KeyThenPauseBackToBackQueuesTheKeyAndThenHolds) {
       SCOPED_TRACE(std::string(kind.name) + ", round " + std::to_string(round));
       program.PressKeySym(kind.keysym);
       program.PressPause();
-      const std::optional<std::string> held = TicksOnceHeld(program);
-      ASSERT_TRUE(held) << "the pause did not hold";
+      // Had the pause gone before the key, the key would have ended it.
+      WaitUntilHeld(program);
       program.PressKeys("x");
       if (kind.read_as != nullptr) {
         read.push_back(kind.read_as);
         program.WaitForRow(static_cast<int>(read.size()) + 3, kind.read_as);
       } else {
-        WaitForTicksToMove(program, *held);
+        WaitUntilGoingOn(program);
       }
     }
   }

@@ -214,4 +214,12 @@ void XDriver::SendClose(XWindow window) {
   XSync(display, False);
 }
 
+void XDriver::Sync() {
+  // The server writes out the events a request caused to all clients at
+  // once, the reply to this round trip among them; the second round trip
+  // is only answered after that.
+  XSync(impl_->display, False);
+  XSync(impl_->display, False);
+}
+
 }  // namespace tornavex::e2e

@@ -40,6 +40,9 @@ class XDriver {
   void Click(XWindow window, int x, int y);
   // WM_DELETE_WINDOW, as a window manager sends on its close button.
   void SendClose(XWindow window);
+  // A round trip: the server has handled every request made before, and
+  // has sent out the events they caused.
+  void Sync();
 
  private:
   struct Impl;

@@ -35,16 +35,15 @@ start_one() {
   setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset "$@" \
     3>"$state/$name" </dev/null >"$state/$name.log" 2>&1 &
   echo $! >"$state/$name.pid"
-  i=0
+  # As long as it takes: Xvfb either writes its display or ends.
   while [ ! -s "$state/$name" ]; do
-    if ! kill -0 "$(cat "$state/$name.pid")" 2>/dev/null || [ $i -ge 100 ]; then
+    if ! kill -0 "$(cat "$state/$name.pid")" 2>/dev/null; then
       echo "Xvfb did not start:" >&2
       cat "$state/$name.log" >&2
       stop
       exit 1
     fi
     sleep 0.1
-    i=$((i + 1))
   done
   echo "Xvfb for $name is :$(cat "$state/$name")"
 }

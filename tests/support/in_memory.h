@@ -51,9 +51,10 @@ class InMemoryPlatform {
   TextScreenPlatform platform;
 
   // Runs body on a thread of its own until the program ends. The closing
-  // prompt is answered with a key; after the timeout the run is stopped.
+  // prompt is answered with a key; after the timeout, which only bounds a
+  // run gone wrong, the run is stopped.
   RunResult Run(const std::function<void(TextScreenPlatform&)>& body,
-                std::chrono::milliseconds timeout = std::chrono::seconds(30));
+                std::chrono::milliseconds timeout = std::chrono::seconds(120));
   void PressKeys(const std::string& keys);
   std::string Row(int row) const { return platform.screen().RowText(row); }
   // Row text without trailing blanks.

@@ -1,16 +1,32 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "platform/text_screen_platform.h"
 #include "tests/support/in_memory.h"
+#include "tests/support/thread_watch.h"
 
 namespace tornavex {
 namespace {
 
 using testing::InMemoryPlatform;
+using testing::ThreadState;
 using namespace std::chrono_literals;
+
+// Waits until the thread sleeps in one of the platform's waits: it has
+// checked its keys and flags at least once and found nothing to go on with.
+// A failure is the test's; the caller goes on, so that the run still ends.
+void WaitUntilItWaits(const std::atomic<pid_t>& thread) {
+  while (thread.load() == 0) std::this_thread::yield();
+  try {
+    testing::WaitForThread(::getpid(), thread.load(), &ThreadState::InTimedSleep, "sleep in the platform's wait");
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << error.what();
+  }
+}
 
 TEST(KeyQueueTest, OldestFirstAndSixteenthKeyDropped) {
   KeyQueue queue;
@@ -37,15 +53,17 @@ TEST(KeyQueueTest, ExtendedKeyReadsAsZeroByteAndScanCode) {
 
 TEST(SleepSecondsTest, KeyPressEndsWaitAndStaysQueued) {
   InMemoryPlatform run;
+  const std::atomic<pid_t> sleeper{testing::CurrentThreadId()};
   std::thread presser([&] {
-    std::this_thread::sleep_for(100ms);
+    WaitUntilItWaits(sleeper);
     run.PressKeys("2");
   });
   const auto start = std::chrono::steady_clock::now();
-  run.platform.SleepSeconds(5);
+  run.platform.SleepSeconds(120);
   const auto waited = std::chrono::steady_clock::now() - start;
   presser.join();
-  EXPECT_LT(waited, 2s);
+  // However slow the machine, far less than the two minutes it would wait.
+  EXPECT_LT(waited, 60s);
   EXPECT_EQ(run.platform.ReadKey(), "2");
 }
 
@@ -60,12 +78,14 @@ TEST(SleepSecondsTest, KeysQueuedEarlierDoNotCutTheWaitShort) {
 
 TEST(SleepSecondsTest, StopEndsTheProgramInsideTheWait) {
   InMemoryPlatform run;
+  std::atomic<pid_t> converter{0};
   std::thread stopper([&] {
-    std::this_thread::sleep_for(100ms);
+    WaitUntilItWaits(converter);
     run.platform.RequestStop();
   });
-  const auto result = run.Run([](TextScreenPlatform& io) {
-    io.SleepSeconds(60);
+  const auto result = run.Run([&](TextScreenPlatform& io) {
+    converter.store(testing::CurrentThreadId());
+    io.SleepSeconds(120);
     io.PrintLine("after the wait");
   });
   stopper.join();
@@ -77,12 +97,14 @@ TEST(SleepSecondsTest, StopEndsTheProgramInsideTheWait) {
 TEST(PauseTest, HoldsUntilNextKeyWhichIsSwallowed) {
   InMemoryPlatform run;
   run.platform.RequestPause();
+  std::atomic<pid_t> converter{0};
   std::thread releaser([&] {
-    std::this_thread::sleep_for(150ms);
+    WaitUntilItWaits(converter);
     EXPECT_EQ(run.TrimmedRow(1), "");  // still held at the first check point
     run.PressKeys("x");
   });
-  const auto result = run.Run([](TextScreenPlatform& io) {
+  const auto result = run.Run([&](TextScreenPlatform& io) {
+    converter.store(testing::CurrentThreadId());
     io.CheckPoint();
     io.PrintLine("went on");
     io.PrintLine(io.ReadKey().empty() ? "queue empty" : "key queued");
@@ -109,16 +131,23 @@ TEST(EndProgramTest, PromptOnRow25DiscardsEarlierKeysAndEndsWithZero) {
 TEST(EndProgramTest, EarlierKeysDoNotAnswerThePrompt) {
   InMemoryPlatform run;
   run.PressKeys("abc");
+  std::atomic<pid_t> converter_id{0};
   std::atomic<bool> ended{false};
   std::thread converter([&] {
+    converter_id.store(testing::CurrentThreadId());
     run.platform.Run([](TextScreenPlatform& io) { io.EndProgram(); });
     ended = true;
   });
-  std::this_thread::sleep_for(400ms);
+  // Asleep at the prompt, it has looked at the keys and found none to end on.
+  WaitUntilItWaits(converter_id);
   EXPECT_FALSE(ended.load());
+  EXPECT_EQ(run.TrimmedRow(25), "Press any key to continue");
   run.PressKeys("k");
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!ended.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(ended.load()) << "the key at the prompt did not end the program";
+  run.platform.RequestStop();  // so that join() returns whatever happened
   converter.join();
-  EXPECT_TRUE(ended.load());
 }
 
 TEST(CheckPointTest, ErrorDialogNoEndsTheProgramWithoutPrompt) {

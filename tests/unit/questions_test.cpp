@@ -41,7 +41,7 @@ class QuestionsTest : public ::testing::Test {
   QuestionsTest() { program_.track_count = 1; }
 
   testing::RunResult Ask() {
-    return run_.Run([&](TextScreenPlatform&) { AskSidAndTable(program_); }, 5s);
+    return run_.Run([&](TextScreenPlatform&) { AskSidAndTable(program_); }, 60s);
   }
 
   InMemoryPlatform run_;
@@ -100,7 +100,7 @@ TEST(QuestionKeysTest, OnlyTheOfferedDigitsAreAccepted) {
     Program program(run.platform);
     program.track_count = 3;
     for (const Key& key : c.keys) run.platform.PressKey(key);
-    const auto result = run.Run([&](TextScreenPlatform&) { AskSidAndTable(program); }, 5s);
+    const auto result = run.Run([&](TextScreenPlatform&) { AskSidAndTable(program); }, 60s);
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(program.sid_model, c.sid_model);
     EXPECT_EQ(program.table_variant, c.table_variant);
@@ -111,7 +111,7 @@ TEST(QuestionKeysTest, OnlyTheOfferedDigitsAreAccepted) {
 TEST_F(QuestionsTest, EachQuestionWaitsForItsKey) {
   std::thread asker([&] { Ask(); });
   const auto shows = [&](const std::string& line) {
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 60'000; ++i) {
       for (int row = 1; row <= kPrintAreaRows; ++row) {
         if (run_.TrimmedRow(row) == line) return true;
       }
@@ -119,8 +119,17 @@ TEST_F(QuestionsTest, EachQuestionWaitsForItsKey) {
     }
     return false;
   };
+  const auto taken = [&] {
+    for (int i = 0; i < 60'000 && !run_.platform.keys().Empty(); ++i) std::this_thread::sleep_for(1ms);
+    return run_.platform.keys().Empty();
+  };
   EXPECT_TRUE(shows(kQuestionLines[3]));
-  std::this_thread::sleep_for(200ms);
+  // Two keys it does not accept, taken one after the other: by the time the
+  // second is gone, one that had moved on would show the table question.
+  run_.PressKeys("x");
+  EXPECT_TRUE(taken());
+  run_.PressKeys("y");
+  EXPECT_TRUE(taken());
   EXPECT_EQ(run_.TrimmedRow(6), "") << "the table question came without an answer";
   run_.PressKeys("2");
   EXPECT_TRUE(shows(kQuestionLines[8]));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include "converter/questions.h"
 #include "converter/resampling_wait.h"
 #include "tests/support/in_memory.h"
+#include "tests/support/thread_watch.h"
 #include "tests/support/wav_fixture.h"
 
 namespace tornavex {
@@ -24,6 +26,11 @@ using testing::TempFolder;
 
 const std::vector<std::string>& kInstructions = testing::kResamplingInstructions;
 const std::string kLastInstruction = kInstructions.back();
+
+// A wait of one second sleeps in short polls, some hundred times on an idle
+// machine; a phase that waits for nothing goes to sleep hardly ever (a lock
+// or the disk may hold it up now and then).
+constexpr std::uint64_t kSleepsOfNoWait = 4;
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
   const auto until = Clock::now() + limit;
@@ -54,10 +61,13 @@ class ResamplingWaitTest : public ::testing::Test {
     runner_ = std::thread([this, phases] {
       result_ = run_.Run(
           [this, phases](TextScreenPlatform&) {
+            converter_.store(testing::CurrentThreadId());
+            sleeps_before_.store(testing::OwnSleeps());
             phases(program_);
+            sleeps_after_.store(testing::OwnSleeps());
             done_.store(true);
           },
-          20s);
+          60s);
     });
   }
   void StartWait() { Start(AwaitResampledFiles); }
@@ -69,17 +79,32 @@ class ResamplingWaitTest : public ::testing::Test {
     return false;
   }
 
-  // Lets at least one full second of waiting pass, then tells whether the
-  // wait is still on.
-  bool StillWaitingAfterASecond() {
-    EXPECT_TRUE(WaitFor([&] { return InstructionsShown(); }, 5s));
-    std::this_thread::sleep_for(1200ms);
-    return !done_.load();
+  // Tells whether the converter waits for a file: asleep in its wait, it
+  // has looked for the files and taken none of those there. One that took
+  // a wrong file would go on instead, and finish.
+  bool Waiting() {
+    testing::ThreadState state;
+    const bool seen = WaitFor(
+        [&] {
+          if (done_.load()) return true;
+          const pid_t converter = converter_.load();
+          if (converter == 0) return false;
+          state = testing::LookAt(::getpid(), converter);
+          return state.InTimedSleep();
+        },
+        60s);
+    return seen && state.InTimedSleep() && !done_.load();
   }
 
-  bool Finishes(std::chrono::milliseconds limit = 5s) {
-    const bool finished = WaitFor([&] { return done_.load(); }, limit);
-    finished_at_ = Clock::now();
+  // How often the converter has gone to sleep so far; once it is done, in
+  // its whole run.
+  std::uint64_t SleepsNow() const {
+    const testing::ThreadState state = testing::LookAt(::getpid(), converter_.load());
+    return done_.load() || state.ended ? sleeps_after_.load() : state.sleeps;
+  }
+
+  bool Finishes() {
+    const bool finished = WaitFor([&] { return done_.load(); }, 60s);
     runner_.join();
     return finished && !result_.timed_out;
   }
@@ -92,7 +117,9 @@ class ResamplingWaitTest : public ::testing::Test {
   std::thread runner_;
   std::atomic<bool> done_{false};
   testing::RunResult result_;
-  Clock::time_point finished_at_;
+  std::atomic<pid_t> converter_{0};
+  std::atomic<std::uint64_t> sleeps_before_{0};
+  std::atomic<std::uint64_t> sleeps_after_{0};
 };
 
 TEST_F(ResamplingWaitTest, NoTracksPrintsTheTenLinesAndWaitsForNothing) {
@@ -101,10 +128,9 @@ TEST_F(ResamplingWaitTest, NoTracksPrintsTheTenLinesAndWaitsForNothing) {
   const std::string filler(kScreenColumns, '#');
   for (int row = 1; row <= 12; ++row) run_.platform.screen().WriteRow(row, filler);
 
-  const auto started = Clock::now();
   StartWait();
   ASSERT_TRUE(Finishes());
-  EXPECT_LT(finished_at_ - started, 500ms);
+  EXPECT_LE(sleeps_after_ - sleeps_before_, kSleepsOfNoWait) << "it waited without a track to wait for";
 
   for (std::size_t i = 0; i < kInstructions.size(); ++i) {
     const std::string& line = kInstructions[i];
@@ -138,10 +164,16 @@ TEST(ResamplingFilesTest, ExtensionFollowsTheFilesPresent) {
     program.track_count = 1;
     program.track(1).base_name = "track";
 
-    const auto started = Clock::now();
-    const auto result = run.Run([&](TextScreenPlatform&) { AwaitResampledFiles(program); }, 5s);
+    std::uint64_t sleeps = 0;
+    const auto result = run.Run(
+        [&](TextScreenPlatform&) {
+          const std::uint64_t before = testing::OwnSleeps();
+          AwaitResampledFiles(program);
+          sleeps = testing::OwnSleeps() - before;
+        },
+        60s);
     EXPECT_FALSE(result.timed_out);
-    EXPECT_LT(Clock::now() - started, 500ms) << "a file already there is passed without waiting";
+    EXPECT_LE(sleeps, kSleepsOfNoWait) << "a file already there is passed without waiting";
     EXPECT_EQ(program.track(1).resampled_extension, c.extension);
   }
 }
@@ -150,7 +182,7 @@ TEST_F(ResamplingWaitTest, LaterTrackFileDoesNotEndTheWaitForTheFirst) {
   AddTracks({"01 Intro", "02 Outro"});
   Touch("02 Outro.raw");
   StartWait();
-  ASSERT_TRUE(StillWaitingAfterASecond());
+  ASSERT_TRUE(Waiting());
   Touch("01 Intro.aiff");
   ASSERT_TRUE(Finishes());
   EXPECT_EQ(program_.track(1).resampled_extension, ".aiff");
@@ -162,7 +194,7 @@ TEST_F(ResamplingWaitTest, FolderNamedLikeTheFileDoesNotEndTheWait) {
   std::filesystem::create_directory(folder_.path() / "track.aiff");
   std::filesystem::create_directory(folder_.path() / "track.raw");
   StartWait();
-  ASSERT_TRUE(StillWaitingAfterASecond());
+  ASSERT_TRUE(Waiting());
   std::filesystem::remove(folder_.path() / "track.raw");
   Touch("track.raw");
   ASSERT_TRUE(Finishes());
@@ -175,15 +207,17 @@ TEST_F(ResamplingWaitTest, KeyEndsTheSecondEarlyAndStaysQueuedForTheQuestions) {
     AwaitResampledFiles(program);
     AskSidAndTable(program);
   });
-  ASSERT_TRUE(WaitFor([&] { return InstructionsShown(); }, 5s));
-  // The converter is now in its first one-second wait; without the keys it
-  // would only see the file when that second is over.
-  const auto waiting_since = Clock::now();
-  std::this_thread::sleep_for(100ms);
+  // In its first one-second wait; without the keys it would only see the
+  // file when that second is over, sleeping on in short polls till then.
+  ASSERT_TRUE(Waiting());
   Touch("track.raw");
   run_.PressKeys("21");
+  // Counted once the keys are in: at most the poll under way when they
+  // came is left, and then, with the file there, the questions take the
+  // keys without a wait.
+  const std::uint64_t sleeps_since_keys = SleepsNow();
   ASSERT_TRUE(Finishes());
-  EXPECT_LT(finished_at_ - waiting_since, 700ms);
+  EXPECT_LE(sleeps_after_ - sleeps_since_keys, 1 + kSleepsOfNoWait) << "the keys did not end the second";
   EXPECT_EQ(program_.sid_model, "2");
   EXPECT_EQ(program_.table_variant, "1");
 }
