@@ -94,7 +94,7 @@ void TextScreenPlatform::SleepSeconds(int seconds) {
   while (pending_error_ == kNoError && Clock::now() < until) {
     ThrowIfStopped();
     if (key_presses_.load(std::memory_order_acquire) != presses) break;
-    WaitForChange(key_presses_, presses, kSleepPoll);
+    std::this_thread::sleep_for(kSleepPoll);
   }
   CheckPoint();
 }

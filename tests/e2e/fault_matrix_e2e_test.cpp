@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/e2e/program_under_test.h"
+#include "tests/support/expected.h"
 #include "tests/support/in_memory.h"
 #include "tests/support/wav_fixture.h"
 

@@ -7,7 +7,12 @@
 //   out-of-memory  runs out of memory
 //   keys           row 1 counts ticks, row 2 the keys read; each key read is
 //                  printed from row 4 on as its bytes in hex; "q" ends
+//   blocked        prints "Blocked", then blocks in a system call that no
+//                  stop can end (opening a FIFO that nobody writes to)
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <new>
@@ -69,6 +74,12 @@ void RunScript(TextScreenPlatform& io) {
     throw std::bad_alloc();
   } else if (script == "keys") {
     EchoKeys(io);
+  } else if (script == "blocked") {
+    io.PrintLine("Blocked");
+    ::mkfifo("blocking.fifo", 0600);
+    const int fd = ::open("blocking.fifo", O_RDONLY);
+    if (fd >= 0) ::close(fd);
+    io.PrintLine("Not blocked");
   } else {
     io.PrintLine("Stand-in");
   }

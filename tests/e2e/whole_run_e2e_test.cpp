@@ -22,6 +22,7 @@
 
 #include "converter/mahoney_tables.h"
 #include "tests/e2e/program_under_test.h"
+#include "tests/support/expected.h"
 #include "tests/support/wav_fixture.h"
 
 extern char** environ;

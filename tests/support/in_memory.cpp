@@ -1,7 +1,5 @@
 #include "tests/support/in_memory.h"
 
-#include "platform/command_line.h"
-
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -13,6 +11,9 @@
 #include <random>
 #include <stdexcept>
 #include <thread>
+
+#include "platform/command_line.h"
+#include "tests/support/expected.h"
 
 namespace tornavex::testing {
 
@@ -57,7 +58,7 @@ RunResult InMemoryPlatform::Run(const std::function<void(TextScreenPlatform&)>& 
   });
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!finished.load()) {
-    if (platform.screen().RowText(25).starts_with("Press any key to continue")) {
+    if (platform.screen().RowText(25).starts_with(kPrompt)) {
       result.prompt_shown = true;
       platform.PressKey(Key::Char(' '));
     }

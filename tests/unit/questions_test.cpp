@@ -8,6 +8,7 @@
 
 #include "converter/program.h"
 #include "converter/questions.h"
+#include "tests/support/expected.h"
 #include "tests/support/in_memory.h"
 #include "tests/support/wav_fixture.h"
 

@@ -12,6 +12,7 @@
 #include "converter/program.h"
 #include "converter/questions.h"
 #include "converter/resampling_wait.h"
+#include "tests/support/expected.h"
 #include "tests/support/in_memory.h"
 #include "tests/support/thread_watch.h"
 #include "tests/support/wav_fixture.h"

@@ -10,24 +10,23 @@
 #include "converter/mahoney_tables.h"
 #include "converter/main_procedure.h"
 #include "converter/program.h"
+#include "tests/support/expected.h"
 #include "tests/support/in_memory.h"
 #include "tests/support/wav_fixture.h"
 
 namespace tornavex {
 namespace {
 
+using testing::BigEndian24;
+using testing::Bytes;
 using testing::CanonicalWavHeader;
 using testing::InMemoryPlatform;
+using testing::kPrompt;
 using testing::TempFolder;
-using Bytes = std::vector<std::uint8_t>;
 
 std::string Trim(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
-}
-
-std::int64_t Read24(const Bytes& bytes, std::size_t at) {
-  return (std::int64_t{bytes[at]} << 16) | (std::int64_t{bytes[at + 1]} << 8) | bytes[at + 2];
 }
 
 testing::RunResult RunConverter(InMemoryPlatform& run) {
@@ -38,7 +37,6 @@ testing::RunResult RunConverter(InMemoryPlatform& run) {
 }
 
 TEST(WholeRunTest, NoArgumentsShowsUsageAndEndsThroughPrompt) {
-  const std::string banner = "             TORNAVEX v02 Kestrune - (c) 2026 Kestrune-Crew";
   TempFolder folder;
   const auto before = std::filesystem::current_path();
   std::filesystem::current_path(folder.path());
@@ -48,13 +46,13 @@ TEST(WholeRunTest, NoArgumentsShowsUsageAndEndsThroughPrompt) {
 
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_TRUE(result.prompt_shown);
-  EXPECT_EQ(run.TrimmedRow(1), banner);
-  EXPECT_EQ(banner.size(), 59u);
-  EXPECT_EQ(run.TrimmedRow(2), "-+" + std::string(74, '-') + "+-");
-  EXPECT_EQ(run.TrimmedRow(3), "Bitte die zu konvertierende(n) wav-Datei(en)");
-  EXPECT_EQ(run.TrimmedRow(4), "auf die TORNAVEX_v02_Kestrune.exe per Drag & Drop ziehen !");
+  EXPECT_EQ(run.TrimmedRow(1), testing::kBanner);
+  EXPECT_EQ(testing::kBanner.size(), 59u);
+  EXPECT_EQ(run.TrimmedRow(2), testing::kRule);
+  EXPECT_EQ(run.TrimmedRow(3), testing::kUsageLines[0]);
+  EXPECT_EQ(run.TrimmedRow(4), testing::kUsageLines[1]);
   for (int row = 5; row <= 24; ++row) EXPECT_EQ(run.TrimmedRow(row), "") << row;
-  EXPECT_EQ(run.TrimmedRow(25), "Press any key to continue");
+  EXPECT_EQ(run.TrimmedRow(25), kPrompt);
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
@@ -82,20 +80,15 @@ TEST(WholeRunTest, TwoTracksFromDropToFinishedImage) {
   const std::int64_t data_start = DataStart(2);
   EXPECT_EQ(std::string(image.begin(), image.begin() + 15), "TORNAVEX02REUFS");
   EXPECT_EQ(image[15], 3);
-  EXPECT_EQ(Read24(image, 16 + 10), data_start);
-  EXPECT_EQ(Read24(image, 16 + 13), 31276);
-  EXPECT_EQ(Read24(image, 32 + 10), data_start + 31276);
-  EXPECT_EQ(Read24(image, 32 + 13), 15638);
+  EXPECT_EQ(BigEndian24(image, 16 + 10), data_start);
+  EXPECT_EQ(BigEndian24(image, 16 + 13), 31276);
+  EXPECT_EQ(BigEndian24(image, 32 + 10), data_start + 31276);
+  EXPECT_EQ(BigEndian24(image, 32 + 13), 15638);
 
-  const MahoneyTable& table = *MahoneyTableFor("2", "1");
-  for (std::size_t i = 0; i < intro.size(); ++i) {
-    ASSERT_EQ(image[data_start + i], table[intro[i]]) << "intro byte " << i;
-  }
-  const std::size_t outro_start = static_cast<std::size_t>(data_start) + intro.size();
-  for (std::size_t i = 0; i < 15638; ++i) {
-    ASSERT_EQ(image[outro_start + i], table[i < outro.size() ? 200 : 128]) << "outro byte " << i;
-  }
-  for (std::size_t i = outro_start + 15638; i < image.size(); ++i) ASSERT_EQ(image[i], 0) << i;
+  const MahoneyTable& table = testing::TableFor("2", "1");
+  EXPECT_EQ(testing::FirstDifference(image, testing::ExpectedImage({{"Intro", 31276, testing::Converted(intro, 31276, table)},
+                                                                    {"Outro", 15638, testing::Converted(outro, 15638, table)}})),
+            "");
 
   // The print area has scrolled: the track list is gone, the questions and
   // the progress rows stand below the last instruction.
@@ -104,7 +97,7 @@ TEST(WholeRunTest, TwoTracksFromDropToFinishedImage) {
   EXPECT_EQ(run.TrimmedRow(14), "Welche Mahoney-Tabelle soll verwendet werden ?");
   EXPECT_EQ(run.TrimmedRow(17), "  3   64 (von 256) lineare Werte");
   EXPECT_EQ(run.TrimmedRow(18), "");
-  EXPECT_EQ(run.TrimmedRow(25), "Press any key to continue");
+  EXPECT_EQ(run.TrimmedRow(25), kPrompt);
   // The print area scrolled: the closing lines stand on rows 22 and 23.
   EXPECT_EQ(run.TrimmedRow(21), "");
   EXPECT_EQ(run.TrimmedRow(22), "Konvertieren beendet.");
@@ -125,14 +118,7 @@ TEST(WholeRunTest, NoAcceptedItemRunsThroughEveryPhaseWithoutQuestions) {
 
   const Bytes image = folder.Read("TORNAVEX.reu");
   ASSERT_EQ(image.size(), static_cast<std::size_t>(kImageSize));
-  const Bytes directory(image.begin(), image.begin() + 32);
-  Bytes expected;
-  for (char c : std::string("TORNAVEX02REUFS")) expected.push_back(static_cast<std::uint8_t>(c));
-  expected.push_back(1);
-  for (char c : std::string("TRACKINFOS")) expected.push_back(static_cast<std::uint8_t>(c));
-  for (std::uint8_t b : {0, 0, 0x20, 0, 0, 0}) expected.push_back(b);
-  EXPECT_EQ(directory, expected);
-  for (std::size_t i = 32; i < image.size(); ++i) ASSERT_EQ(image[i], 0) << i;
+  EXPECT_EQ(testing::FirstDifference(image, testing::ExpectedImage({})), "");
 
   EXPECT_EQ(Trim(run.Row(3)), std::string(60, ' ') + "---------");
   EXPECT_EQ(Trim(run.Row(4)), std::string(60, ' ') + "        0 Bytes");
