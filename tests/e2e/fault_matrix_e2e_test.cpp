@@ -25,14 +25,15 @@ namespace tornavex::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
+using testing::kBanner;
+using testing::kPrompt;
+using testing::kRule;
 using testing::WriteBytes;
 
 constexpr std::uint32_t kOutputRate = 15638;
 constexpr std::size_t kImageBytes = 16'777'216;
 constexpr const char* kImageName = "TORNAVEX.reu";
-constexpr const char* kPrompt = "Press any key to continue";
-constexpr const char* kBanner = "             TORNAVEX v02 Kestrune - (c) 2026 Kestrune-Crew";
 // What an older image from another run held, so that any byte of it left
 // behind stands out from the zero fill and from track data.
 constexpr std::uint8_t kOlderImageByte = 0xA5;
@@ -41,7 +42,6 @@ constexpr std::uint8_t kOlderImageByte = 0xA5;
 constexpr std::uint8_t kRawSilence = 128;
 constexpr std::uint8_t kMappedSilence = 55;
 
-const std::string kRule = "-+" + std::string(74, '-') + "+-";
 // 8-bit mono at the output rate, so that a track's size in the image is its
 // number of sample bytes. The samples themselves are never read and are left
 // out.
@@ -49,10 +49,8 @@ Bytes WavHeader(std::uint32_t sample_bytes) {
   return testing::CanonicalWavHeader(1, kOutputRate, 8, sample_bytes);
 }
 
-Bytes ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+// Empty for a file that is not there.
+Bytes ReadBytes(const fs::path& path) { return fs::exists(path) ? testing::ReadFile(path) : Bytes{}; }
 
 std::vector<std::string> SortedNames(const fs::path& folder) {
   std::vector<std::string> names;
@@ -125,71 +123,25 @@ std::vector<std::pair<int, std::string>> WaitingRows(const std::vector<PlannedTr
   return rows;
 }
 
-// The image's directory, written out here from its layout: header, track
-// entries, the track-info entry and one info record per track (titles of
-// letters only, whose screen codes are the capitals as they are and the
-// small letters less 0x60).
+// The tracks as the image holds them, the first `finished` of them written
+// in mapped silence.
+std::vector<testing::ImageTrack> InTheImage(const std::vector<PlannedTrack>& tracks, std::size_t finished) {
+  std::vector<testing::ImageTrack> image_tracks;
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    image_tracks.push_back({Title(tracks[i]), tracks[i].size, i < finished ? Bytes(tracks[i].size, kMappedSilence) : Bytes{}});
+  }
+  return image_tracks;
+}
+
 Bytes ExpectedDirectory(const std::vector<PlannedTrack>& tracks) {
-  const std::size_t n = tracks.size();
-  Bytes directory((3 * n + 2) * 16, 0);
-  const auto put_text = [&](std::size_t at, const std::string& text) {
-    std::copy(text.begin(), text.end(), directory.begin() + static_cast<std::ptrdiff_t>(at));
-  };
-  const auto put24 = [&](std::size_t at, std::uint32_t v) {
-    directory[at] = static_cast<std::uint8_t>(v >> 16);
-    directory[at + 1] = static_cast<std::uint8_t>(v >> 8);
-    directory[at + 2] = static_cast<std::uint8_t>(v);
-  };
-  put_text(0, "TORNAVEX02REUFS");
-  directory[15] = static_cast<std::uint8_t>(n + 1);
-  std::uint32_t start = static_cast<std::uint32_t>(directory.size());
-  for (std::size_t i = 1; i <= n; ++i) {
-    put_text(16 * i, "TRACK 0" + std::to_string(i) + "  ");
-    put24(16 * i + 10, start);
-    put24(16 * i + 13, tracks[i - 1].size);
-    start += tracks[i - 1].size;
-    const std::size_t record = 16 * n + 32 * i;
-    std::string title = Title(tracks[i - 1]);
-    title.resize(29, ' ');
-    for (std::size_t c = 0; c < title.size(); ++c) {
-      const char letter = title[c];
-      directory[record + c] =
-          static_cast<std::uint8_t>(letter >= 'a' && letter <= 'z' ? letter - 0x60 : letter);
-    }
-    directory[record + 29] = 1;
-    directory[record + 30] = 8;
-    directory[record + 31] = 246;
-  }
-  put_text(16 * (n + 1), "TRACKINFOS");
-  put24(16 * (n + 1) + 10, static_cast<std::uint32_t>(16 * (n + 2)));
-  put24(16 * (n + 1) + 13, static_cast<std::uint32_t>(32 * n));
-  return directory;
+  return testing::ExpectedDirectory(InTheImage(tracks, 0));
 }
 
-// The image's first `length` bytes: the directory, then for each of the
-// first `finished` tracks its size in mapped silence, then zeros.
-Bytes ExpectedImage(const std::vector<PlannedTrack>& tracks, std::size_t finished,
-                    std::size_t length = kImageBytes) {
-  Bytes image = ExpectedDirectory(tracks);
-  for (std::size_t i = 0; i < finished; ++i) image.insert(image.end(), tracks[i].size, kMappedSilence);
-  image.resize(length, 0);
-  return image;
+Bytes ExpectedImage(const std::vector<PlannedTrack>& tracks, std::size_t finished) {
+  return testing::ExpectedImage(InTheImage(tracks, finished));
 }
 
-// "" when the bytes are the same, else where and how they first differ;
-// comparing 16 MiB with EXPECT_EQ would print all of them.
-std::string Difference(const Bytes& actual, const Bytes& expected) {
-  const auto [a, e] = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
-  if (a == actual.end() && e == expected.end()) return "";
-  const auto offset = a - actual.begin();
-  std::string text = "length " + std::to_string(actual.size()) + ", expected " +
-                     std::to_string(expected.size()) + "; first difference at offset " +
-                     std::to_string(offset);
-  if (a != actual.end() && e != expected.end()) {
-    text += ": " + std::to_string(*a) + " instead of " + std::to_string(*e);
-  }
-  return text;
-}
+std::string Difference(const Bytes& actual, const Bytes& expected) { return testing::FirstDifference(actual, expected); }
 
 // Runs one case of a table. The harness throws on a timeout or a wrong exit
 // code; the failure then names the case, and the next case still runs.

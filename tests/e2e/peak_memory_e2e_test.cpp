@@ -17,16 +17,18 @@
 #include <vector>
 
 #include "tests/e2e/program_under_test.h"
+#include "tests/support/expected.h"
 #include "tests/support/sanitized.h"
 #include "tests/support/wav_fixture.h"
 
 namespace tornavex::e2e {
 namespace {
 
+using testing::kPrompt;
+
 constexpr std::uint32_t kOutputRate = 15638;
 constexpr std::uint32_t kImageBytes = 16'777'216;
 constexpr std::int64_t kConverterLimitKiB = 48 * 1024;
-constexpr const char* kPrompt = "Press any key to continue";
 
 struct Memory {
   std::int64_t peak_kib = -1;       // VmHWM

@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "tests/e2e/program_under_test.h"
+#include "tests/support/expected.h"
 
 namespace tornavex::e2e {
 namespace {
 
-constexpr const char* kPrompt = "Press any key to continue";
-constexpr const char* kBanner = "             TORNAVEX v02 Kestrune - (c) 2026 Kestrune-Crew";
-
-// A whole screen row of 80 characters.
-std::string Padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+using testing::kBanner;
+using testing::kPrompt;
+using testing::kRule;
+using testing::kUsageLines;
+using testing::Padded;
 
 // Starts without arguments and waits for the usage message's prompt.
 void StartAtUsagePrompt(ProgramUnderTest& program) {
@@ -28,9 +29,9 @@ TEST(ProgramE2e, WithoutArgumentsShowsTheUsageAndEndsAfterAKey) {
   StartAtUsagePrompt(program);
   const std::vector<std::string> rows = program.ScreenRows();
   EXPECT_EQ(rows[0], Padded(kBanner));
-  EXPECT_EQ(rows[1], Padded("-+" + std::string(74, '-') + "+-"));
-  EXPECT_EQ(rows[2], Padded("Bitte die zu konvertierende(n) wav-Datei(en)"));
-  EXPECT_EQ(rows[3], Padded("auf die TORNAVEX_v02_Kestrune.exe per Drag & Drop ziehen !"));
+  EXPECT_EQ(rows[1], Padded(kRule));
+  EXPECT_EQ(rows[2], Padded(kUsageLines[0]));
+  EXPECT_EQ(rows[3], Padded(kUsageLines[1]));
   for (int row = 5; row <= 24; ++row) EXPECT_EQ(rows[static_cast<std::size_t>(row - 1)], Padded("")) << row;
   EXPECT_EQ(rows[24], Padded(kPrompt));
 

@@ -31,207 +31,53 @@ namespace tornavex::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::string;
+using testing::BigEndian24;
+using testing::Bytes;
+using testing::Converted;
+using testing::ExpectedImage;
+using testing::FirstDifference;
+using testing::Joined;
+using testing::kClosingLines;
+using testing::kPrompt;
+using testing::ListedTrack;
+using testing::Padded;
+using testing::ProgressRow;
+using testing::ScreenAfter;
+using testing::TableFor;
 using testing::WriteWavFile;
 
-constexpr const char* kPrompt = "Press any key to continue";
-constexpr const char* kBanner = "             TORNAVEX v02 Kestrune - (c) 2026 Kestrune-Crew";
-constexpr std::int64_t kImageBytes = 16'777'216;
-constexpr std::int64_t kOutputRate = 15638;
-constexpr int kPrintRows = 24;
+Bytes ReadAll(const fs::path& path) { return testing::ReadFile(path); }
+std::uint32_t Get(const Bytes& in, std::size_t at, int width) { return testing::LittleEndian(in, at, width); }
+std::vector<std::string> TrackList(const std::vector<ListedTrack>& tracks) { return testing::TrackListLines(tracks); }
 
 const std::vector<std::string>& kInstructions = testing::kResamplingInstructions;
 const std::vector<std::string>& kQuestions = testing::kQuestionLines;
-const std::vector<std::string> kClosingLines = {
-    "",
-    "Konvertieren beendet.",
-    "Die Datei TORNAVEX.reu kann nun mit TORNAVEX v02 abgespielt werden.",
-};
+const std::vector<std::string> kStartLines = {testing::kBanner, testing::kRule};
 
 // --- Files ---
-
-std::uint32_t Get(const Bytes& in, std::size_t at, int width) {
-  std::uint32_t value = 0;
-  for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(in.at(at + i));
-  return value;
-}
-
-Bytes ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Written under another name first, so that the waiting program never sees
 // a file that is only partly there.
 void WriteAtOnce(const fs::path& path, const Bytes& bytes) {
   fs::path part = path;
   part += ".part";
-  {
-    std::ofstream out(part, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + part.string());
-  }
+  testing::WriteBytes(part, bytes);
   fs::rename(part, path);
 }
 
 // Bytes that differ from one offset to the next and from track to track, so
 // that a shifted or swapped track shows.
 Bytes RawSamples(std::size_t length, std::uint32_t seed) {
-  Bytes bytes(length, '\0');
+  Bytes bytes(length, 0);
   std::uint32_t state = seed;
-  for (char& byte : bytes) {
+  for (std::uint8_t& byte : bytes) {
     state = state * 1'664'525u + 1'013'904'223u;
-    byte = static_cast<char>(state >> 24);
+    byte = static_cast<std::uint8_t>(state >> 24);
   }
   return bytes;
 }
 
-std::string FirstDifference(const Bytes& actual, const Bytes& expected) {
-  if (actual.size() != expected.size()) {
-    return "length " + std::to_string(actual.size()) + " instead of " + std::to_string(expected.size());
-  }
-  const auto [a, e] = std::mismatch(actual.begin(), actual.end(), expected.begin());
-  if (a == actual.end()) return "";
-  return "offset " + std::to_string(a - actual.begin()) + " holds " +
-         std::to_string(static_cast<std::uint8_t>(*a)) + " instead of " +
-         std::to_string(static_cast<std::uint8_t>(*e));
-}
-
-// --- The expected image ---
-
-struct ImageTrack {
-  std::string title;
-  std::int64_t size = 0;
-  Bytes bytes;  // the converted bytes; empty while the track is not written
-};
-
-// Titles here hold letters, digits and blanks only.
-char ScreenCode(char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 96);
-  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ') return c;
-  throw std::logic_error(std::string("no screen code written down for ") + c);
-}
-
-void Put24(Bytes& image, std::size_t at, std::int64_t value) {
-  image[at] = static_cast<char>(value >> 16);
-  image[at + 1] = static_cast<char>(value >> 8);
-  image[at + 2] = static_cast<char>(value);
-}
-
-Bytes ExpectedImage(const std::vector<ImageTrack>& tracks) {
-  const std::size_t n = tracks.size();
-  Bytes image(kImageBytes, '\0');
-  image.replace(0, 15, "TORNAVEX02REUFS");
-  image[15] = static_cast<char>(n + 1);
-  std::int64_t start = static_cast<std::int64_t>(3 * n + 2) * 16;
-  for (std::size_t i = 1; i <= n; ++i) {
-    const ImageTrack& track = tracks[i - 1];
-    const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
-    image.replace(16 * i, 10, "TRACK " + number + "  ");
-    Put24(image, 16 * i + 10, start);
-    Put24(image, 16 * i + 13, track.size);
-    const std::size_t record = 16 * n + 32 * i;
-    std::string title = track.title;
-    title.resize(29, ' ');
-    for (std::size_t c = 0; c < title.size(); ++c) image[record + c] = ScreenCode(title[c]);
-    image[record + 29] = 1;
-    image[record + 30] = 8;
-    image[record + 31] = static_cast<char>(246);
-    if (!track.bytes.empty()) {
-      EXPECT_EQ(static_cast<std::int64_t>(track.bytes.size()), track.size);
-      image.replace(static_cast<std::size_t>(start), track.bytes.size(), track.bytes);
-    }
-    start += track.size;
-  }
-  image.replace(16 * (n + 1), 10, "TRACKINFOS");
-  Put24(image, 16 * (n + 1) + 10, static_cast<std::int64_t>(n + 2) * 16);
-  Put24(image, 16 * (n + 1) + 13, static_cast<std::int64_t>(n) * 32);
-  return image;
-}
-
-// Every byte of the track through the table; past the raw file's end the
-// sample is silence, 128.
-Bytes Converted(const Bytes& raw, std::int64_t size, const MahoneyTable& table) {
-  Bytes out(static_cast<std::size_t>(size), '\0');
-  for (std::size_t n = 0; n < out.size(); ++n) {
-    const std::uint8_t sample = n < raw.size() ? static_cast<std::uint8_t>(raw[n]) : 128;
-    out[n] = static_cast<char>(table[sample]);
-  }
-  return out;
-}
-
-const MahoneyTable& TableFor(const char* sid_model, const char* variant) {
-  const MahoneyTable* table = MahoneyTableFor(sid_model, variant);
-  if (table == nullptr) throw std::logic_error("no such table");
-  return *table;
-}
-
 // --- The expected screen ---
-
-std::string Padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
-
-std::string SizeField(std::int64_t size) {
-  const std::string digits = std::to_string(size);
-  return std::string(9 - digits.size(), ' ') + digits;
-}
-
-struct ListedTrack {
-  std::string title;
-  std::string duration;
-  std::int64_t size = 0;
-};
-
-std::vector<std::string> TrackList(const std::vector<ListedTrack>& tracks) {
-  std::vector<std::string> lines;
-  std::int64_t total = 0;
-  for (std::size_t i = 0; i < tracks.size(); ++i) {
-    std::string title = tracks[i].title;
-    title.resize(29, ' ');
-    const std::string number = (i < 9 ? "0" : "") + std::to_string(i + 1);
-    lines.push_back("  " + number + " " + title + "  " + tracks[i].duration + "   8 Bit, 15638 Hz " +
-                    SizeField(tracks[i].size) + " Bytes");
-    total += tracks[i].size;
-  }
-  lines.push_back(std::string(60, ' ') + "---------");
-  lines.push_back(std::string(60, ' ') + SizeField(total) + " Bytes");
-  return lines;
-}
-
-// A track's row once its count has reached `count`.
-std::string ProgressRow(int number, std::int64_t count) {
-  std::string row = "konvertiere Track " + std::to_string(number) + " ...";
-  row.resize(24, ' ');
-  return row + " " + std::to_string(count) + " Bytes konvertiert";
-}
-
-// The 25 rows after these lines, each printed with its line end from row 1
-// on: a line end on row 24 scrolls rows 1 to 24 up; row 25 shows only the
-// prompt.
-std::vector<std::string> ScreenAfter(const std::vector<std::string>& lines, bool prompt) {
-  std::vector<std::string> rows(kPrintRows, Padded(""));
-  std::size_t row = 0;
-  for (const std::string& line : lines) {
-    rows[row] = Padded(line);
-    if (row + 1 == kPrintRows) {
-      rows.erase(rows.begin());
-      rows.push_back(Padded(""));
-    } else {
-      ++row;
-    }
-  }
-  rows.push_back(Padded(prompt ? kPrompt : ""));
-  return rows;
-}
-
-std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
-  std::vector<std::string> lines;
-  for (const auto& part : parts) lines.insert(lines.end(), part.begin(), part.end());
-  return lines;
-}
-
-const std::vector<std::string> kStartLines = {kBanner, "-+" + std::string(74, '-') + "+-"};
 
 void ExpectScreen(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
   ASSERT_EQ(actual.size(), expected.size());
@@ -312,7 +158,9 @@ TEST(WholeRunE2e, LinuxPathsInAFolderWithABlankGiveTheFolderAndTitlesOfAWindowsD
   const Bytes image = ReadAll(music / "TORNAVEX.reu");
   const Bytes expected = ExpectedImage({{"Intro", 31'276, {}}, {"Song", 15'638, {}}});
   constexpr std::size_t kDirectoryBytes = (3 * 2 + 2) * 16;
-  EXPECT_EQ(FirstDifference(image.substr(0, kDirectoryBytes), expected.substr(0, kDirectoryBytes)), "");
+  EXPECT_EQ(FirstDifference(Bytes(image.begin(), image.begin() + kDirectoryBytes),
+                            Bytes(expected.begin(), expected.begin() + kDirectoryBytes)),
+            "");
 
   program.CloseWindow();
   program.ExpectExitCode(0);
@@ -349,10 +197,11 @@ TEST(WholeRunE2e, SoxFilesGiveTheFramesAndDurationsOfTheirOwnHeaders) {
 
     // The header's own fields, found by walking its chunks.
     const Bytes bytes = ReadAll(wav);
-    ASSERT_EQ(bytes.substr(0, 4), "RIFF");
+    ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
     std::uint32_t channels = 0, rate = 0, bits = 0, data_bytes = 0;
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
-      const std::string id = bytes.substr(at, 4);
+      const std::string id(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
       const std::uint32_t length = Get(bytes, at + 4, 4);
       if (id == "fmt ") {
         ASSERT_EQ(Get(bytes, at + 8, 2), 1u) << "sox wrote no plain PCM";
@@ -564,8 +413,9 @@ void WaitForAnyRow(ProgramUnderTest& program, const std::string& text) {
 
 // The processor time of the whole program, all its threads, in seconds.
 double ProcessorSeconds(pid_t pid) {
-  std::istringstream stat(ReadAll("/proc/" + std::to_string(pid) + "/stat"));
-  std::string text = stat.str();
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
   std::istringstream fields(text.substr(text.rfind(')') + 2));
   std::vector<std::string> values{std::istream_iterator<std::string>(fields), {}};
   // utime and stime, fields 14 and 15 of the line; the state is field 3.

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "tests/e2e/program_under_test.h"
+#include "tests/support/expected.h"
 
 namespace tornavex::e2e {
 namespace {
 
-constexpr const char* kPrompt = "Press any key to continue";
+using testing::kPrompt;
 
 TEST(WindowE2e, KeysReachTheConverterAsCharactersOrScanCodes) {
   ProgramUnderTest program(StandInProgram());

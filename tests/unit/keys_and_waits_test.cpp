@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/text_screen_platform.h"
+#include "tests/support/expected.h"
 #include "tests/support/in_memory.h"
 #include "tests/support/thread_watch.h"
 
@@ -125,7 +126,7 @@ TEST(EndProgramTest, PromptOnRow25DiscardsEarlierKeysAndEndsWithZero) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_TRUE(result.prompt_shown);
   EXPECT_EQ(run.TrimmedRow(1), "text");
-  EXPECT_EQ(run.TrimmedRow(25), "Press any key to continue");
+  EXPECT_EQ(run.TrimmedRow(25), testing::kPrompt);
 }
 
 TEST(EndProgramTest, EarlierKeysDoNotAnswerThePrompt) {
@@ -141,7 +142,7 @@ TEST(EndProgramTest, EarlierKeysDoNotAnswerThePrompt) {
   // Asleep at the prompt, it has looked at the keys and found none to end on.
   WaitUntilItWaits(converter_id);
   EXPECT_FALSE(ended.load());
-  EXPECT_EQ(run.TrimmedRow(25), "Press any key to continue");
+  EXPECT_EQ(run.TrimmedRow(25), testing::kPrompt);
   run.PressKeys("k");
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   while (!ended.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
