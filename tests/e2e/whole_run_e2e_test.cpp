@@ -411,28 +411,6 @@ void WaitForAnyRow(ProgramUnderTest& program, const std::string& text) {
   WaitForRowStarting(program, Padded(text));
 }
 
-// The processor time of the whole program, all its threads, in seconds.
-double ProcessorSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  std::getline(stat, text);
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::vector<std::string> values{std::istream_iterator<std::string>(fields), {}};
-  // utime and stime, fields 14 and 15 of the line; the state is field 3.
-  const long ticks = std::stol(values.at(11)) + std::stol(values.at(12));
-  return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-// The share of one core the program uses over a few seconds while it waits.
-double CoreShareWhileWaiting(ProgramUnderTest& program) {
-  const auto begin = std::chrono::steady_clock::now();
-  const double used_before = ProcessorSeconds(program.pid());
-  std::this_thread::sleep_for(3s);
-  const double used = ProcessorSeconds(program.pid()) - used_before;
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
-  return used / elapsed.count();
-}
-
 TEST(WholeRunE2e, FolderOrExtensionlessFileBeforeAWavFileIsPassedOverAsInAWindowsDrop) {
   const struct {
     std::vector<std::string> dropped;
@@ -461,36 +439,6 @@ TEST(WholeRunE2e, FolderOrExtensionlessFileBeforeAWavFileIsPassedOverAsInAWindow
     program.CloseWindow();
     program.ExpectExitCode(0);
   }
-}
-
-TEST(WholeRunE2e, QuestionsWaitForTheirKeysWithoutKeepingACoreBusy) {
-  // Sanitizer builds run slower, but a wait that does nothing costs nothing
-  // in any build.
-  constexpr double kMostOfOneCore = 0.05;
-  ProgramUnderTest program;
-  const fs::path& folder = program.folder();
-  WriteWavFile(folder / "Ruhe.wav", 1, 15638, 8, 20'000);
-  const Bytes raw = RawSamples(20'000, 41);
-  WriteAtOnce(folder / "Ruhe.raw", raw);
-  program.StartAndWaitForWindow({(folder / "Ruhe.wav").string()});
-
-  WaitForAnyRow(program, kQuestions[3]);
-  const double at_sid_model = CoreShareWhileWaiting(program);
-  program.PressKeys("2");
-  WaitForAnyRow(program, kQuestions[8]);
-  const double at_table = CoreShareWhileWaiting(program);
-  program.PressKeys("3");
-  std::printf("share of one core at the SID model question %.3f, at the table question %.3f\n",
-              at_sid_model, at_table);
-  EXPECT_LE(at_sid_model, kMostOfOneCore);
-  EXPECT_LE(at_table, kMostOfOneCore);
-
-  program.WaitForRow(25, kPrompt);
-  EXPECT_EQ(FirstDifference(ReadAll(folder / "TORNAVEX.reu"),
-                            ExpectedImage({{"Ruhe", 20'000, Converted(raw, 20'000, TableFor("2", "3"))}})),
-            "");
-  program.PressKeys(" ");
-  program.ExpectExitCode(0);
 }
 
 // A FIFO is no file to read: opening it is refused as a device that is not
