@@ -141,8 +141,6 @@ Bytes ExpectedImage(const std::vector<PlannedTrack>& tracks, std::size_t finishe
   return testing::ExpectedImage(InTheImage(tracks, finished));
 }
 
-std::string Difference(const Bytes& actual, const Bytes& expected) { return testing::FirstDifference(actual, expected); }
-
 // Runs one case of a table. The harness throws on a timeout or a wrong exit
 // code; the failure then names the case, and the next case still runs.
 void ForCase(const std::string& name, const std::function<void()>& body) {
@@ -371,7 +369,7 @@ TEST(FaultMatrixE2e, ImageTheUserMayNotWrite) {
       ExpectEndWithoutPrompt(program);
 
       if (c.older_image) {
-        EXPECT_EQ(Difference(ReadBytes(folder / kImageName), older), "");
+        EXPECT_EQ(testing::FirstDifference(ReadBytes(folder / kImageName), older), "");
         EXPECT_EQ(Sorted(program.FilesMade()), Sorted({"01 Intro.wav", kImageName}));
       } else {
         EXPECT_EQ(program.FilesMade(), std::vector<std::string>{"01 Intro.wav"});
@@ -412,7 +410,7 @@ TEST(FaultMatrixE2e, FullDiskWhileTheImageIsWritten) {
       EXPECT_LT(image.size(), kImageBytes);
       Bytes expected = yes ? ExpectedDirectory(kOneTrack) : Bytes{};
       expected.resize(image.size(), 0);
-      EXPECT_EQ(Difference(image, expected), "");
+      EXPECT_EQ(testing::FirstDifference(image, expected), "");
       EXPECT_TRUE(program.FilesMade().empty());
     });
   }
@@ -465,7 +463,7 @@ TEST(FaultMatrixE2e, ResampledFileTheUserMayNotRead) {
         ExpectEndWithoutPrompt(program);
       }
 
-      EXPECT_EQ(Difference(ReadBytes(folder / kImageName), ExpectedImage(kTwoTracks, yes ? 2 : 1)), "");
+      EXPECT_EQ(testing::FirstDifference(ReadBytes(folder / kImageName), ExpectedImage(kTwoTracks, yes ? 2 : 1)), "");
       EXPECT_EQ(Sorted(program.FilesMade()),
                 Sorted({"01 Intro.wav", "02 Outro.wav", "01 Intro.raw", "02 Outro.raw", kImageName}));
       EXPECT_EQ(ReadBytes(folder / "02 Outro.raw"), unreadable);
@@ -531,7 +529,7 @@ TEST(FaultMatrixE2e, ClosingTheWindowLeavesNothingOfAnOlderImage) {
       program.CloseWindow();
       ExpectEndWithoutPrompt(program);
 
-      EXPECT_EQ(Difference(ReadBytes(folder / kImageName), ExpectedImage(tracks, c.finished)), "");
+      EXPECT_EQ(testing::FirstDifference(ReadBytes(folder / kImageName), ExpectedImage(tracks, c.finished)), "");
       std::vector<std::string> files = {"01 Intro.wav", "02 Outro.wav", kImageName};
       if (c.phase != Phase::kWait) files.insert(files.end(), {"01 Intro.raw", "02 Outro.raw"});
       EXPECT_EQ(Sorted(program.FilesMade()), Sorted(files));

@@ -31,24 +31,23 @@ namespace tornavex::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::BigEndian24;
 using testing::Bytes;
 using testing::Converted;
 using testing::ExpectedImage;
 using testing::FirstDifference;
 using testing::Joined;
-using testing::kClosingLines;
-using testing::kPrompt;
 using testing::ListedTrack;
+using testing::LittleEndian;
 using testing::Padded;
 using testing::ProgressRow;
+using testing::ReadFile;
 using testing::ScreenAfter;
 using testing::TableFor;
+using testing::TrackListLines;
 using testing::WriteWavFile;
+using testing::kClosingLines;
+using testing::kPrompt;
 
-Bytes ReadAll(const fs::path& path) { return testing::ReadFile(path); }
-std::uint32_t Get(const Bytes& in, std::size_t at, int width) { return testing::LittleEndian(in, at, width); }
-std::vector<std::string> TrackList(const std::vector<ListedTrack>& tracks) { return testing::TrackListLines(tracks); }
 
 const std::vector<std::string>& kInstructions = testing::kResamplingInstructions;
 const std::vector<std::string>& kQuestions = testing::kQuestionLines;
@@ -149,13 +148,13 @@ TEST(WholeRunE2e, LinuxPathsInAFolderWithABlankGiveTheFolderAndTitlesOfAWindowsD
   program.WaitForRow(16, kInstructions.back());
   ExpectScreen(
       program.ScreenRows(),
-      ScreenAfter(Joined({kStartLines, TrackList({{"Intro", "00:02", 31'276}, {"Song", "00:01", 15'638}}),
+      ScreenAfter(Joined({kStartLines, TrackListLines({{"Intro", "00:02", 31'276}, {"Song", "00:01", 15'638}}),
                           kInstructions}),
                   false));
 
   // The image goes beside the dropped files, not beside the program.
   EXPECT_FALSE(fs::exists(program.folder() / "TORNAVEX.reu"));
-  const Bytes image = ReadAll(music / "TORNAVEX.reu");
+  const Bytes image = ReadFile(music / "TORNAVEX.reu");
   const Bytes expected = ExpectedImage({{"Intro", 31'276, {}}, {"Song", 15'638, {}}});
   constexpr std::size_t kDirectoryBytes = (3 * 2 + 2) * 16;
   EXPECT_EQ(FirstDifference(Bytes(image.begin(), image.begin() + kDirectoryBytes),
@@ -196,25 +195,25 @@ TEST(WholeRunE2e, SoxFilesGiveTheFramesAndDurationsOfTheirOwnHeaders) {
     arguments.push_back(wav.string());
 
     // The header's own fields, found by walking its chunks.
-    const Bytes bytes = ReadAll(wav);
+    const Bytes bytes = ReadFile(wav);
     ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
     std::uint32_t channels = 0, rate = 0, bits = 0, data_bytes = 0;
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
       const std::string id(bytes.begin() + static_cast<std::ptrdiff_t>(at),
                            bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
-      const std::uint32_t length = Get(bytes, at + 4, 4);
+      const std::uint32_t length = LittleEndian(bytes, at + 4, 4);
       if (id == "fmt ") {
-        ASSERT_EQ(Get(bytes, at + 8, 2), 1u) << "sox wrote no plain PCM";
-        channels = Get(bytes, at + 10, 2);
-        rate = Get(bytes, at + 12, 4);
-        bits = Get(bytes, at + 22, 2);
+        ASSERT_EQ(LittleEndian(bytes, at + 8, 2), 1u) << "sox wrote no plain PCM";
+        channels = LittleEndian(bytes, at + 10, 2);
+        rate = LittleEndian(bytes, at + 12, 4);
+        bits = LittleEndian(bytes, at + 22, 2);
       }
       if (id == "data") data_bytes = length;
       at += 8 + length + length % 2;
     }
     // The converter takes the sample data to be the RIFF size less the
     // header; sox's plain layout has nothing else in between.
-    ASSERT_EQ(Get(bytes, 4, 4) + 8 - 44, data_bytes) << "sox wrote more chunks than fmt and data";
+    ASSERT_EQ(LittleEndian(bytes, 4, 4) + 8 - 44, data_bytes) << "sox wrote more chunks than fmt and data";
 
     const std::uint64_t frame_bytes = channels * bits / 8;
     ASSERT_GT(frame_bytes, 0u);
@@ -234,7 +233,7 @@ TEST(WholeRunE2e, SoxFilesGiveTheFramesAndDurationsOfTheirOwnHeaders) {
   program.StartAndWaitForWindow(arguments);
   program.WaitForRow(18, kInstructions.back());
   ExpectScreen(program.ScreenRows(),
-               ScreenAfter(Joined({kStartLines, TrackList(listed), kInstructions}), false));
+               ScreenAfter(Joined({kStartLines, TrackListLines(listed), kInstructions}), false));
   program.CloseWindow();
   program.ExpectExitCode(0);
 }
@@ -248,7 +247,7 @@ TEST(WholeRunE2e, WaitMovesOnAsTheRawFilesAppearAndKeysTypedMeanwhileAnswerTheQu
   program.WaitForRow(16, kInstructions.back());
   const std::vector<ListedTrack> listed = {{"Eins", "00:01", 15'638}, {"Zwei", "00:01", 25'000}};
   const std::vector<std::string> waiting =
-      ScreenAfter(Joined({kStartLines, TrackList(listed), kInstructions}), false);
+      ScreenAfter(Joined({kStartLines, TrackListLines(listed), kInstructions}), false);
 
   // Without its files the converter waits: asleep in its wait, it has
   // looked for them.
@@ -276,7 +275,7 @@ TEST(WholeRunE2e, WaitMovesOnAsTheRawFilesAppearAndKeysTypedMeanwhileAnswerTheQu
   WriteAtOnce(folder / "01 Eins.raw", raw_one);
   program.WaitForRow(25, kPrompt);
   ExpectScreen(program.ScreenRows(), ScreenAfter(Joined({kStartLines,
-                                                         TrackList(listed),
+                                                         TrackListLines(listed),
                                                          kInstructions,
                                                          kQuestions,
                                                          {"", ProgressRow(1, 15'638), ProgressRow(2, 25'000)},
@@ -286,7 +285,7 @@ TEST(WholeRunE2e, WaitMovesOnAsTheRawFilesAppearAndKeysTypedMeanwhileAnswerTheQu
   program.ExpectExitCode(0);
 
   const MahoneyTable& sid_8580_256 = TableFor("2", "1");
-  EXPECT_EQ(FirstDifference(ReadAll(folder / "TORNAVEX.reu"),
+  EXPECT_EQ(FirstDifference(ReadFile(folder / "TORNAVEX.reu"),
                             ExpectedImage({{"Eins", 15'638, Converted(raw_one, 15'638, sid_8580_256)},
                                            {"Zwei", 25'000, Converted(raw_two, 25'000, sid_8580_256)}})),
             "");
@@ -305,7 +304,7 @@ TEST(WholeRunE2e, ClosingTheWindowDuringTheWaitLeavesTheDirectoryAndZeros) {
 
   program.CloseWindow();
   program.ExpectExitCode(0);
-  EXPECT_EQ(FirstDifference(ReadAll(folder / "TORNAVEX.reu"),
+  EXPECT_EQ(FirstDifference(ReadFile(folder / "TORNAVEX.reu"),
                             ExpectedImage({{"Vorspiel", 46'914, {}}, {"Zugabe", 23'457, {}}})),
             "");
 }
@@ -322,7 +321,7 @@ TEST(WholeRunE2e, WholeRunFromWavFilesToTheFinishedImage) {
   program.StartAndWaitForWindow({(folder / "01 Intro.wav").string(), (folder / "cover.jpg").string(),
                                  (folder / "02 Strophe.wav").string(), (folder / "03 Outro.wav").string()});
   program.WaitForRow(17, kInstructions.back());
-  const std::vector<std::string> before_wait = Joined({kStartLines, TrackList(listed), kInstructions});
+  const std::vector<std::string> before_wait = Joined({kStartLines, TrackListLines(listed), kInstructions});
   ExpectScreen(program.ScreenRows(), ScreenAfter(before_wait, false));
 
   // One raw file of exactly the track's size, one short one whose tail
@@ -351,7 +350,7 @@ TEST(WholeRunE2e, WholeRunFromWavFilesToTheFinishedImage) {
   // The image is closed before the closing lines, so it is final here.
   const MahoneyTable& sid_6581_128 = TableFor("1", "2");
   EXPECT_EQ(
-      FirstDifference(ReadAll(folder / "TORNAVEX.reu"),
+      FirstDifference(ReadFile(folder / "TORNAVEX.reu"),
                       ExpectedImage({{"Intro", 31'276, Converted(raw_intro, 31'276, sid_6581_128)},
                                      {"Strophe", 1'000'832, Converted(aiff_strophe, 1'000'832, sid_6581_128)},
                                      {"Outro", 23'457, Converted(raw_outro, 23'457, sid_6581_128)}})),
@@ -367,8 +366,8 @@ TEST(WholeRunE2e, NoAcceptedItemRunsEveryPhaseToTheEnd) {
   program.StartAndWaitForWindow({"A.WAV"});
   program.WaitForRow(25, kPrompt);
   ExpectScreen(program.ScreenRows(),
-               ScreenAfter(Joined({kStartLines, TrackList({}), kInstructions, {""}, kClosingLines}), true));
-  EXPECT_EQ(FirstDifference(ReadAll(program.folder() / "TORNAVEX.reu"), ExpectedImage({})), "");
+               ScreenAfter(Joined({kStartLines, TrackListLines({}), kInstructions, {""}, kClosingLines}), true));
+  EXPECT_EQ(FirstDifference(ReadFile(program.folder() / "TORNAVEX.reu"), ExpectedImage({})), "");
   program.PressKeys("1");
   program.ExpectExitCode(0);
 }
@@ -397,7 +396,7 @@ TEST(WholeRunE2e, ClosingTheWindowDuringTheConversionKeepsTheFinishedTracks) {
   // Track 1 was written before track 2's line; track 2 is written only in
   // one piece after its last block, and track 3 was never begun.
   const MahoneyTable& sid_6581_64 = TableFor("1", "3");
-  EXPECT_EQ(FirstDifference(ReadAll(folder / "TORNAVEX.reu"),
+  EXPECT_EQ(FirstDifference(ReadFile(folder / "TORNAVEX.reu"),
                             ExpectedImage({{"Teil 1", sizes[0], Converted(raws[0], sizes[0], sid_6581_64)},
                                            {"Teil 2", sizes[1], {}},
                                            {"Teil 3", sizes[2], {}}})),
@@ -435,7 +434,7 @@ TEST(WholeRunE2e, FolderOrExtensionlessFileBeforeAWavFileIsPassedOverAsInAWindow
     WaitForAnyRow(program, kInstructions.back());
     EXPECT_FALSE(program.DialogOpen("Unhandled Error #76"));
     ExpectScreen(program.ScreenRows(),
-                 ScreenAfter(Joined({kStartLines, TrackList(c.listed), kInstructions}), false));
+                 ScreenAfter(Joined({kStartLines, TrackListLines(c.listed), kInstructions}), false));
     program.CloseWindow();
     program.ExpectExitCode(0);
   }
